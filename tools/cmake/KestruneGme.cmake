@@ -1,0 +1,37 @@
+# Finds libgme and defines kestrune_gme, the library of tools/check that opens .ay files with it,
+# renders them and measures the sound. Included by tools/ and by tests/interop/, whichever comes
+# first; sets KESTRUNE_HAVE_GME.
+include_guard(GLOBAL)
+
+set(KESTRUNE_HAVE_GME OFF)
+find_package(PkgConfig QUIET)
+if(PKG_CONFIG_FOUND)
+  pkg_check_modules(KESTRUNE_LIBGME QUIET IMPORTED_TARGET GLOBAL libgme)
+endif()
+if(TARGET PkgConfig::KESTRUNE_LIBGME)
+  set(kestrune_gme_link PkgConfig::KESTRUNE_LIBGME)
+  set(KESTRUNE_HAVE_GME ON)
+else()
+  find_library(KESTRUNE_GME_LIBRARY gme)
+  find_path(KESTRUNE_GME_INCLUDE gme/gme.h)
+  if(KESTRUNE_GME_LIBRARY AND KESTRUNE_GME_INCLUDE)
+    add_library(kestrune_libgme UNKNOWN IMPORTED GLOBAL)
+    set_target_properties(kestrune_libgme PROPERTIES IMPORTED_LOCATION ${KESTRUNE_GME_LIBRARY}
+                                                     INTERFACE_INCLUDE_DIRECTORIES ${KESTRUNE_GME_INCLUDE})
+    set(kestrune_gme_link kestrune_libgme)
+    set(KESTRUNE_HAVE_GME ON)
+  endif()
+endif()
+
+if(KESTRUNE_HAVE_GME)
+  set(kestrune_gme_dir ${CMAKE_CURRENT_LIST_DIR}/../check)
+  add_library(kestrune_gme STATIC ${kestrune_gme_dir}/gme_player.cc
+                                  ${kestrune_gme_dir}/audio_analysis.cc ${kestrune_gme_dir}/wav_file.cc)
+  target_include_directories(kestrune_gme PUBLIC ${kestrune_gme_dir})
+  target_link_libraries(kestrune_gme PUBLIC ${kestrune_gme_link} PRIVATE kestrune_warnings)
+  target_compile_features(kestrune_gme PUBLIC cxx_std_20)
+  message(STATUS "libgme found: kestrune-check and the interop tests are built")
+else()
+  message(STATUS "libgme not found (install libgme-dev): kestrune-check is not built and the "
+                 "interop tests report themselves skipped")
+endif()
