@@ -58,7 +58,7 @@ class [[nodiscard]] Status {
 template <typename T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : value_(std::move(value)) {}  // NOLINT: implicit, like a plain return
+  Result(T value) : value_(std::move(value)) {}          // NOLINT: implicit, like a plain return
   Result(Status status) : status_(std::move(status)) {}  // NOLINT; REQUIRES: !status.ok()
 
   bool ok() const { return status_.ok(); }
@@ -76,9 +76,9 @@ class [[nodiscard]] Result {
 
 }  // namespace kestrune
 
-#define KESTRUNE_RETURN_IF_ERROR(expr)          \
-  do {                                          \
-    ::kestrune::Status kestrune_status_ = (expr); \
+#define KESTRUNE_RETURN_IF_ERROR(expr)                   \
+  do {                                                   \
+    ::kestrune::Status kestrune_status_ = (expr);        \
     if (!kestrune_status_.ok()) return kestrune_status_; \
   } while (false)
 

@@ -1,0 +1,40 @@
+#include "builder/check_module.h"
+
+#include <string>
+
+#include "model/failure.h"
+
+namespace kestrune {
+namespace {
+
+Status FailForSong(std::string message, std::size_t song) {
+  return FailWith(message.append(std::to_string(song)).append("."));
+}
+
+}  // namespace
+
+Status CheckModule(ModuleDescription& module) {
+  module.header.lastSong = static_cast<std::uint8_t>((module.SongCount - 1) & 0xFF);
+  if (module.SongCount > kMaxSongs) {
+    return FailWith("Number of songs must not be greater than 256");
+  }
+  if (module.header.firstSong >= module.SongCount) {
+    return FailWith("\"FirstSong\" parameter must be in range from 0 to number of song minus 1");
+  }
+  if (module.blockFiles.size() == 0) return FailWith("No any files was defined");
+  for (std::size_t song = 0; song < module.StoredSongs(); ++song) {
+    const std::vector<BlockEntry>& blocks = module.songDescriptors[song].blocks;
+    if (blocks.empty()) return FailForSong("No files was defined for song number ", song);
+    if (module.songData[song].songLength == 0) {
+      return FailForSong("\"SongLength\" was not defined for song number ", song);
+    }
+    for (const BlockEntry& block : blocks) {
+      if (block.address == 0) {
+        return FailForSong("\"CodeAddress\" not defined for song number ", song);
+      }
+    }
+  }
+  return Status();
+}
+
+}  // namespace kestrune

@@ -1,0 +1,116 @@
+#include "builder/file_access.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace kestrune {
+namespace {
+
+// True when the folder that would hold `path` exists.
+bool ParentFolderExists(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  std::string folder = slash == std::string_view::npos ? std::string(".")
+                       : slash == 0                    ? std::string("/")
+                                                       : std::string(path.substr(0, slash));
+  struct stat info;
+  return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+Status IoFailure(int error, std::string_view path, FailureSite site) {
+  switch (error) {
+    case ENOENT:
+      return FailUnhandled(ParentFolderExists(path) ? kIoFileNotFound : kIoInvalidFilename, site);
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return FailUnhandled(kIoInvalidFilename, site);
+    case EMFILE:
+    case ENFILE:
+      return FailUnhandled(kIoTooManyOpenFiles, site);
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+    case ETXTBSY:
+      return FailUnhandled(kIoAccessDenied, site);
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return FailUnhandled(kIoDiskFull, site);
+    default:
+      return FailUnhandledPlatformError(error, site);
+  }
+}
+
+InputFile::InputFile(InputFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+
+InputFile& InputFile::operator=(InputFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    path_ = std::move(other.path_);
+  }
+  return *this;
+}
+
+InputFile::~InputFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Result<InputFile> InputFile::Open(std::string_view path, bool nonblocking, FailureSite site) {
+  InputFile file;
+  file.path_.assign(path);
+  // A name with a NUL byte would reach the system cut short and so name another file.
+  if (file.path_.find('\0') != std::string::npos) return FailUnhandled(kIoInvalidFilename, site);
+  const int flags = O_RDONLY | O_CLOEXEC | (nonblocking ? O_NONBLOCK : 0);
+  do {
+    file.fd_ = ::open(file.path_.c_str(), flags);
+  } while (file.fd_ < 0 && errno == EINTR);
+  if (file.fd_ < 0) return IoFailure(errno, path, site);
+  return file;
+}
+
+Result<FileInfo> InputFile::Stat(FailureSite site) const {
+  struct stat info;
+  if (::fstat(fd_, &info) != 0) return IoFailure(errno, path_, site);
+  FileInfo result;
+  result.regular = S_ISREG(info.st_mode);
+  result.directory = S_ISDIR(info.st_mode);
+  result.size = static_cast<std::uint64_t>(info.st_size);
+  return result;
+}
+
+Result<std::size_t> InputFile::ReadSome(char* buffer, std::size_t size, FailureSite site) {
+  for (;;) {
+    const ssize_t got = ::read(fd_, buffer, size);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) return IoFailure(errno, path_, site);
+  }
+}
+
+Status InputFile::ReadExactly(char* buffer, std::size_t size, FailureSite site) {
+  while (size > 0) {
+    Result<std::size_t> got = ReadSome(buffer, size, site);
+    if (!got.ok()) return std::move(got).status();
+    if (got.value() == 0) return FailUnhandled(kIoReadBeyondEnd, site);
+    buffer += got.value();
+    size -= got.value();
+  }
+  return Status();
+}
+
+Status InputFile::Close(FailureSite site) {
+  const int fd = std::exchange(fd_, -1);
+  // The descriptor is gone after close, even when it reports EINTR; do not retry.
+  if (::close(fd) != 0 && errno != EINTR) return IoFailure(errno, path_, site);
+  return Status();
+}
+
+}  // namespace kestrune

@@ -1,0 +1,61 @@
+// The program's file operations on the platform: raw bytes, no conversion, every result checked,
+// and every failure turned into the I/O failure it is reported as.
+#ifndef KESTRUNE_BUILDER_FILE_ACCESS_H_
+#define KESTRUNE_BUILDER_FILE_ACCESS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "model/failure.h"
+#include "model/status.h"
+
+namespace kestrune {
+
+// The failure of an operation on `path` that failed with the platform error `error`: "File not
+// found" when only the file is missing, "Invalid filename" when a folder of the path is missing
+// or the name cannot be a path, and so on.
+Status IoFailure(int error, std::string_view path, FailureSite site);
+
+struct FileInfo {
+  bool regular = false;
+  bool directory = false;
+  std::uint64_t size = 0;
+};
+
+// A file open for reading only. Closing is explicit so that its failure is seen; a file that is
+// still open when the object goes away is closed without a check.
+class InputFile {
+ public:
+  InputFile() = default;
+  InputFile(InputFile&& other) noexcept;
+  InputFile& operator=(InputFile&& other) noexcept;
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+  ~InputFile();
+
+  // Opens an existing file. `nonblocking` keeps a FIFO or device from holding up the open and
+  // the reads. Fails with the I/O failure of `site`.
+  static Result<InputFile> Open(std::string_view path, bool nonblocking, FailureSite site);
+
+  Result<FileInfo> Stat(FailureSite site) const;
+
+  // Reads up to `size` bytes; 0 only at the end of the file.
+  Result<std::size_t> ReadSome(char* buffer, std::size_t size, FailureSite site);
+
+  // Reads exactly `size` bytes; the end of the file before that is "Read beyond end of file".
+  Status ReadExactly(char* buffer, std::size_t size, FailureSite site);
+
+  Status Close(FailureSite site);
+
+  const std::string& path() const { return path_; }
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
+
+}  // namespace kestrune
+
+#endif  // KESTRUNE_BUILDER_FILE_ACCESS_H_

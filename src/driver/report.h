@@ -1,0 +1,30 @@
+// The text that ends a run, and its exit status.
+#ifndef KESTRUNE_DRIVER_REPORT_H_
+#define KESTRUNE_DRIVER_REPORT_H_
+
+#include <string>
+#include <string_view>
+
+#include "model/status.h"
+
+namespace kestrune {
+
+inline constexpr int kExitSuccess = 0;
+inline constexpr int kExitFailure = 1;  // after every report
+inline constexpr int kExitUsage = 2;    // not exactly one argument
+
+// The usage text, each line ended with CR LF.
+std::string UsageText();
+
+// The report of a failed run, every line ended as the console shows it: one line "Error in line
+// number N: ...", "Error: ..." or the check's message; or for a failed file operation or exhausted
+// memory two lines, "Exception KIND in module PROGRAM at LOCATION." ended with LF alone, then the
+// message with its full stop, ended with CR LF. REQUIRES: !status.ok()
+std::string FormatReport(const Status& status, std::string_view program_name);
+
+// The program file's name without its folder, from the path it was started by.
+std::string_view ProgramName(std::string_view invoked_as);
+
+}  // namespace kestrune
+
+#endif  // KESTRUNE_DRIVER_REPORT_H_

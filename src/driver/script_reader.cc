@@ -1,0 +1,84 @@
+#include "driver/script_reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kestrune {
+namespace {
+
+constexpr char kEndOfInput = 26;  // Ctrl-Z
+
+}  // namespace
+
+Result<std::size_t> MemoryByteSource::Read(char* buffer, std::size_t size) {
+  const std::size_t count = std::min(size, bytes_.size());
+  std::memcpy(buffer, bytes_.data(), count);
+  bytes_.remove_prefix(count);
+  return count;
+}
+
+ScriptLineReader::ScriptLineReader(ByteSource& source, std::size_t chunk_size)
+    : source_(source), buffer_(std::max<std::size_t>(chunk_size, 1)) {}
+
+Result<bool> ScriptLineReader::HaveInput() {
+  if (position_ < end_) return true;
+  if (input_ended_) return false;
+  Result<std::size_t> got = source_.Read(buffer_.data(), buffer_.size());
+  if (!got.ok()) return std::move(got).status();
+  position_ = 0;
+  end_ = got.value();
+  if (end_ == 0) {
+    input_ended_ = true;
+    return false;
+  }
+  // Everything from the first byte 26 on is not part of the input.
+  if (const void* stop = std::memchr(buffer_.data(), kEndOfInput, end_)) {
+    end_ = static_cast<std::size_t>(static_cast<const char*>(stop) - buffer_.data());
+    input_ended_ = true;
+  }
+  return position_ < end_;
+}
+
+Result<bool> ScriptLineReader::Next(std::string_view* line) {
+  Result<bool> more = HaveInput();
+  if (!more.ok()) return more;
+  if (skip_line_feed_ && more.value()) {
+    skip_line_feed_ = false;
+    if (buffer_[position_] == '\n') {
+      ++position_;
+      more = HaveInput();
+      if (!more.ok()) return more;
+    }
+  }
+  if (!more.value()) return false;
+
+  spanning_line_.clear();
+  bool spanning = false;
+  for (;;) {
+    const char* const begin = buffer_.data() + position_;
+    const std::size_t available = end_ - position_;
+    if (const void* found = std::memchr(begin, '\r', available)) {
+      const auto length = static_cast<std::size_t>(static_cast<const char*>(found) - begin);
+      position_ += length + 1;
+      skip_line_feed_ = true;
+      if (!spanning) {
+        *line = std::string_view(begin, length);
+      } else {
+        spanning_line_.append(begin, length);
+        *line = spanning_line_;
+      }
+      return true;
+    }
+    spanning_line_.append(begin, available);
+    spanning = true;
+    position_ = end_;
+    more = HaveInput();
+    if (!more.ok()) return more;
+    if (!more.value()) {  // a last line without a line end
+      *line = spanning_line_;
+      return true;
+    }
+  }
+}
+
+}  // namespace kestrune

@@ -1,0 +1,70 @@
+// Reading the description script line by line.
+#ifndef KESTRUNE_DRIVER_SCRIPT_READER_H_
+#define KESTRUNE_DRIVER_SCRIPT_READER_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "builder/file_access.h"
+#include "model/status.h"
+
+namespace kestrune {
+
+// Where the script's bytes come from.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Reads up to `size` bytes; 0 only at the end.
+  virtual Result<std::size_t> Read(char* buffer, std::size_t size) = 0;
+};
+
+class FileByteSource : public ByteSource {
+ public:
+  explicit FileByteSource(InputFile& file) : file_(file) {}
+  Result<std::size_t> Read(char* buffer, std::size_t size) override {
+    return file_.ReadSome(buffer, size, FailureSite::kReadScript);
+  }
+
+ private:
+  InputFile& file_;
+};
+
+class MemoryByteSource : public ByteSource {
+ public:
+  explicit MemoryByteSource(std::string_view bytes) : bytes_(bytes) {}
+  Result<std::size_t> Read(char* buffer, std::size_t size) override;
+
+ private:
+  std::string_view bytes_;
+};
+
+// Splits the script into lines. A CR ends a line, and a LF right after it belongs to that line
+// end; a LF alone is an ordinary byte. The input ends at its physical end or at the first byte 26
+// (Ctrl-Z), whichever comes first. No character set is decoded and lines have no length limit.
+class ScriptLineReader {
+ public:
+  // `chunk_size` is how much is read at a time.
+  explicit ScriptLineReader(ByteSource& source, std::size_t chunk_size = 1 << 20);
+
+  // Reads the next line, without its line end, into *line, which stays valid until the next
+  // call. Returns false at the end of the input.
+  Result<bool> Next(std::string_view* line);
+
+ private:
+  // Reads more input when the buffer is used up. Returns false when there is none.
+  Result<bool> HaveInput();
+
+  ByteSource& source_;
+  std::vector<char> buffer_;
+  std::size_t position_ = 0;
+  std::size_t end_ = 0;
+  bool input_ended_ = false;     // the physical end or a byte 26 was reached
+  bool skip_line_feed_ = false;  // the last line ended with a CR
+  std::string spanning_line_;    // a line that runs across reads
+};
+
+}  // namespace kestrune
+
+#endif  // KESTRUNE_DRIVER_SCRIPT_READER_H_

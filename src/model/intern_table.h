@@ -1,0 +1,49 @@
+// A table of distinct byte strings in first-met order, each found again in constant time.
+#ifndef KESTRUNE_MODEL_INTERN_TABLE_H_
+#define KESTRUNE_MODEL_INTERN_TABLE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrune {
+
+// Texts are compared exactly, byte for byte; entries are never removed or changed, so an index
+// keeps its meaning for the whole run. All texts share one buffer, and the index is an open
+// addressing hash table of entry numbers, which keeps a table of millions of short texts small.
+class InternTable {
+ public:
+  InternTable();
+
+  // Returns the index of the entry equal to `text`, appending a new entry (whose index is the old
+  // size) when there is none.
+  std::int32_t Intern(std::string_view text);
+
+  // REQUIRES: 0 <= index < size()
+  std::string_view Text(std::int32_t index) const {
+    const auto i = static_cast<std::size_t>(index);
+    return std::string_view(bytes_).substr(starts_[i], starts_[i + 1] - starts_[i]);
+  }
+
+  std::int32_t size() const { return static_cast<std::int32_t>(hashes_.size()); }
+
+  // Empties the table.
+  void Clear();
+
+ private:
+  static constexpr std::int32_t kEmptySlot = -1;
+
+  void Grow();
+  std::size_t SlotOf(std::uint32_t hash) const { return hash & (slots_.size() - 1); }
+
+  std::string bytes_;                  // every text, back to back
+  std::vector<std::uint64_t> starts_;  // text i is bytes_[starts_[i], starts_[i + 1])
+  std::vector<std::uint32_t> hashes_;  // hash of text i, to skip most comparisons
+  std::vector<std::int32_t> slots_;    // entry numbers or kEmptySlot; a power of two long
+};
+
+}  // namespace kestrune
+
+#endif  // KESTRUNE_MODEL_INTERN_TABLE_H_

@@ -1,0 +1,36 @@
+// The keywords of the script language.
+#ifndef KESTRUNE_SCRIPT_KEYWORDS_H_
+#define KESTRUNE_SCRIPT_KEYWORDS_H_
+
+#include <cstdint>
+#include <string_view>
+
+namespace kestrune {
+
+// Keyword numbers: positions in the keyword table.
+enum class Keyword : std::int32_t {
+  kAuthor = 0,
+  kMisc,
+  kRipper,
+  kName,
+  kFirstSong,
+  kStack,
+  kHiReg,
+  kLoReg,
+  kCodeAddress,
+  kCodeName,
+  kInterrupt,
+  kInit,
+  kFileVersion,
+  kPlayerVersion,
+  kSongLength,
+  kFadeLength,
+};
+
+// The number (0 to 15) of the keyword equal to `key`, or -1 when there is none.
+// REQUIRES: `key` is already lower-cased.
+std::int32_t LookupKeyword(std::string_view key);
+
+}  // namespace kestrune
+
+#endif  // KESTRUNE_SCRIPT_KEYWORDS_H_

@@ -1,0 +1,92 @@
+#include "script/number_parser.h"
+
+#include <limits>
+
+#include "script/line_errors.h"
+
+namespace kestrune {
+namespace {
+
+// Reads hexadecimal digits as an unsigned pattern. Returns nothing when a byte is not a digit or
+// there are none; sets *significant to the digit count without leading zeros. Digits beyond 16
+// significant ones are still checked but no longer accumulated (the caller refuses them).
+std::optional<std::uint64_t> ReadHexDigits(std::string_view digits, std::size_t* significant) {
+  if (digits.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  *significant = 0;
+  for (const char c : digits) {
+    const int digit = HexDigitValue(c);
+    if (digit < 0) return std::nullopt;
+    if (*significant == 0 && digit == 0) continue;
+    if (++*significant <= 16) value = (value << 4) | static_cast<std::uint64_t>(digit);
+  }
+  return value;
+}
+
+bool StartsWithHexPrefix(std::string_view text, std::size_t* prefix_length) {
+  if (!text.empty() && text[0] == '$') {
+    *prefix_length = 1;
+    return true;
+  }
+  if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    *prefix_length = 2;
+    return true;
+  }
+  return false;
+}
+
+// The "#" form: "#" and one or more hexadecimal digits of any number. Sets *fits to false when the
+// value does not fit in 32 bits (it is then out of every range).
+bool ParseHashForm(std::string_view text, std::uint32_t* value, bool* fits) {
+  if (text.size() < 2 || text[0] != '#') return false;
+  std::size_t significant = 0;
+  const std::optional<std::uint64_t> digits = ReadHexDigits(text.substr(1), &significant);
+  if (!digits) return false;
+  *fits = significant <= 8;
+  *value = static_cast<std::uint32_t>(*digits);
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> ParseIntegerForm(std::string_view text) {
+  bool negative = false;
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+    negative = text[0] == '-';
+    text.remove_prefix(1);
+  }
+  std::size_t prefix_length = 0;
+  if (StartsWithHexPrefix(text, &prefix_length)) {
+    std::size_t significant = 0;
+    const std::optional<std::uint64_t> pattern =
+        ReadHexDigits(text.substr(prefix_length), &significant);
+    if (!pattern || significant > 16) return std::nullopt;
+    // Two's complement throughout: "-$8000000000000000" stays the most negative value.
+    return static_cast<std::int64_t>(negative ? 0 - *pattern : *pattern);
+  }
+  if (text.empty()) return std::nullopt;
+  const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
+  std::uint64_t magnitude = 0;
+  for (const char c : text) {
+    if (!IsDecimalDigit(c)) return std::nullopt;
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    if (magnitude > (limit - digit) / 10) return std::nullopt;
+    magnitude = magnitude * 10 + digit;
+  }
+  return static_cast<std::int64_t>(negative ? 0 - magnitude : magnitude);
+}
+
+Result<std::uint32_t> ParseNumber(std::string_view text, ValueWidth width) {
+  const std::int64_t max = width == ValueWidth::kByte ? 0xFF : 0xFFFF;
+  if (const std::optional<std::int64_t> value = ParseIntegerForm(text)) {
+    if (*value < 0 || *value > max) return FailAtLine(LineErrorCode::kOutOfRange);
+    return static_cast<std::uint32_t>(*value);
+  }
+  std::uint32_t value = 0;
+  bool fits = false;
+  if (!ParseHashForm(text, &value, &fits)) return FailAtLine(LineErrorCode::kBadNumber);
+  if (!fits || value > max) return FailAtLine(LineErrorCode::kOutOfRange);
+  return value;
+}
+
+}  // namespace kestrune

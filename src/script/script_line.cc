@@ -1,0 +1,151 @@
+#include "script/script_line.h"
+
+#include <array>
+#include <cstdint>
+
+#include "script/keywords.h"
+#include "script/line_errors.h"
+#include "script/number_parser.h"
+#include "script/time_parser.h"
+
+namespace kestrune {
+namespace {
+
+constexpr std::size_t kLongestKeyword = 13;  // "playerversion"
+
+// Lower-cases the ASCII letters of `key` into `buffer`. Returns false when the key is longer than
+// every keyword, so it cannot be one.
+bool LowerKey(std::string_view key, std::array<char, kLongestKeyword>& buffer,
+              std::string_view* lowered) {
+  if (key.size() > buffer.size()) return false;
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    const char c = key[i];
+    buffer[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  *lowered = std::string_view(buffer.data(), key.size());
+  return true;
+}
+
+bool IsNewSong(std::string_view line) {
+  std::array<char, kLongestKeyword> buffer;
+  std::string_view lowered;
+  return LowerKey(line, buffer, &lowered) && lowered == "newsong";
+}
+
+bool IsSongKeyword(Keyword keyword) {
+  switch (keyword) {
+    case Keyword::kAuthor:
+    case Keyword::kMisc:
+    case Keyword::kRipper:
+    case Keyword::kFirstSong:
+    case Keyword::kFileVersion:
+    case Keyword::kPlayerVersion:
+      return false;
+    default:
+      return true;
+  }
+}
+
+// Stores a converted number into a target field, whose width the range test has made sure of.
+template <typename Field>
+Status StoreNumber(std::string_view value, ValueWidth width, Field& target) {
+  Result<std::uint32_t> number = ParseNumber(value, width);
+  if (!number.ok()) return std::move(number).status();
+  target = static_cast<Field>(number.value());
+  return Status();
+}
+
+Status StoreValue(ModuleDescription& module, Keyword keyword, std::string_view value) {
+  switch (keyword) {
+    case Keyword::kAuthor:
+      module.AuthorIndex = InternString(module, value);
+      return Status();
+    case Keyword::kMisc:
+      module.MiscIndex = InternString(module, value);
+      return Status();
+    case Keyword::kRipper:
+      module.RipperText.assign(value);
+      return Status();
+    case Keyword::kName:
+      module.CurrentDescriptor().nameIndex = InternString(module, value);
+      return Status();
+    case Keyword::kFirstSong:
+      return StoreNumber(value, ValueWidth::kByte, module.header.firstSong);
+    case Keyword::kStack:
+      return StoreNumber(value, ValueWidth::kWord, module.CurrentPoints().stack);
+    case Keyword::kHiReg:
+      return StoreNumber(value, ValueWidth::kByte, module.CurrentData().hiReg);
+    case Keyword::kLoReg:
+      return StoreNumber(value, ValueWidth::kByte, module.CurrentData().loReg);
+    case Keyword::kCodeAddress: {
+      std::vector<BlockEntry>& blocks = module.CurrentDescriptor().blocks;
+      if (blocks.empty()) return FailAtLine(LineErrorCode::kAddressWithoutBlock);
+      Result<std::uint32_t> address = ParseNumber(value, ValueWidth::kWord);
+      if (!address.ok()) return std::move(address).status();
+      if (address.value() == 0) return FailAtLine(LineErrorCode::kZeroAddress);
+      blocks.back().address = static_cast<std::uint16_t>(address.value());
+      return Status();
+    }
+    case Keyword::kCodeName: {
+      BlockEntry block;
+      block.fileIndex = InternBlockFile(module, value);
+      module.CurrentDescriptor().blocks.push_back(block);
+      return Status();
+    }
+    case Keyword::kInterrupt:
+      return StoreNumber(value, ValueWidth::kWord, module.CurrentPoints().interrupt);
+    case Keyword::kInit:
+      return StoreNumber(value, ValueWidth::kWord, module.CurrentPoints().init);
+    case Keyword::kFileVersion:
+      return StoreNumber(value, ValueWidth::kByte, module.header.fileVersion);
+    case Keyword::kPlayerVersion:
+      return StoreNumber(value, ValueWidth::kByte, module.header.playerVersion);
+    case Keyword::kSongLength:
+    case Keyword::kFadeLength: {
+      Result<std::uint32_t> frames = ParseTime(value);
+      if (!frames.ok()) return std::move(frames).status();
+      const bool song_length = keyword == Keyword::kSongLength;
+      if (song_length && frames.value() == 0) return FailAtLine(LineErrorCode::kOutOfRange);
+      SongData& data = module.CurrentData();
+      (song_length ? data.songLength : data.fadeLength) =
+          static_cast<std::uint16_t>(frames.value());
+      return Status();
+    }
+  }
+  return FailAtLine(LineErrorCode::kUnknownKeyword);  // not reached: every keyword is handled
+}
+
+}  // namespace
+
+std::string_view TrimBlanks(std::string_view text) {
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  while (begin < end && IsBlank(text[begin])) ++begin;
+  while (end > begin && IsBlank(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
+}
+
+Status ParseScriptLine(ModuleDescription& module, std::string_view line) {
+  line = TrimBlanks(line);
+  if (line.empty()) return Status();
+  const std::size_t equals = line.find('=');
+  if (equals == std::string_view::npos && IsNewSong(line)) {
+    AddSong(module);
+    return Status();
+  }
+  if (equals == std::string_view::npos || equals == 0 || equals + 1 == line.size()) {
+    return FailAtLine(LineErrorCode::kBadLineStructure);
+  }
+  std::array<char, kLongestKeyword> buffer;
+  std::string_view key;
+  std::int32_t number = -1;
+  if (LowerKey(TrimBlanks(line.substr(0, equals)), buffer, &key)) number = LookupKeyword(key);
+  if (number < 0) return FailAtLine(LineErrorCode::kUnknownKeyword);
+  const auto keyword = static_cast<Keyword>(number);
+  if (IsSongKeyword(keyword) && module.SongCount == 0) {
+    return FailAtLine(LineErrorCode::kSongKeywordWithoutSong);
+  }
+  return StoreValue(module, keyword, TrimBlanks(line.substr(equals + 1)));
+}
+
+}  // namespace kestrune
