@@ -40,6 +40,22 @@ bool DecodeDouble(double value, Binary* out) {
   return true;
 }
 
+// Position of the highest set bit of a nonzero value.
+int TopBit(Uint128 value) {
+  const auto high = static_cast<std::uint64_t>(value >> 64);
+  if (high != 0) return 127 - std::countl_zero(high);
+  return 63 - std::countl_zero(static_cast<std::uint64_t>(value));
+}
+
+// value / 2^shift rounded to the nearest integer, ties to even (1 <= shift <= 127).
+Uint128 ShiftRightToNearestEven(Uint128 value, int shift) {
+  const Uint128 kept = value >> shift;
+  const Uint128 rest = value & ((Uint128{1} << shift) - 1);
+  const Uint128 half = Uint128{1} << (shift - 1);
+  const bool round_up = rest > half || (rest == half && (kept & 1) != 0);
+  return kept + (round_up ? 1 : 0);
+}
+
 // Rounds magnitude * 2^exponent to a 64-bit significand, to nearest, ties to even. Bit 0 of
 // magnitude may hold a "sticky" bit standing for nonzero bits shifted out below it; that is sound
 // because it only ever happens when the rounding point lies many bits higher.
@@ -47,9 +63,7 @@ Binary RoundTo64Bits(bool negative, Uint128 magnitude, int exponent) {
   Binary result;
   result.negative = negative;
   if (magnitude == 0) return result;
-  const int top_bit = 127 - (static_cast<std::uint64_t>(magnitude >> 64) != 0
-                                 ? std::countl_zero(static_cast<std::uint64_t>(magnitude >> 64))
-                                 : 64 + std::countl_zero(static_cast<std::uint64_t>(magnitude)));
+  const int top_bit = TopBit(magnitude);
   if (top_bit <= 63) {
     // Fits as it is; normalise so that bit 63 is set.
     const int shift = 63 - top_bit;
@@ -57,18 +71,14 @@ Binary RoundTo64Bits(bool negative, Uint128 magnitude, int exponent) {
     result.exponent = exponent - shift;
     return result;
   }
-  const int shift = top_bit - 63;  // 1..64
-  Uint128 kept = magnitude >> shift;
-  const Uint128 rest = magnitude & ((Uint128{1} << shift) - 1);
-  const Uint128 half = Uint128{1} << (shift - 1);
-  if (rest > half || (rest == half && (kept & 1) != 0)) ++kept;
-  int new_exponent = exponent + shift;
-  if (kept >> 64 != 0) {  // Rounded up to the next power of two.
+  int shift = top_bit - 63;  // 1..64
+  Uint128 kept = ShiftRightToNearestEven(magnitude, shift);
+  if (kept >> 64 != 0) {  // Rounded up to the next power of two: 2^64 becomes 2^63 * 2.
     kept >>= 1;
-    ++new_exponent;
+    ++shift;
   }
   result.significand = static_cast<std::uint64_t>(kept);
-  result.exponent = new_exponent;
+  result.exponent = exponent + shift;
   return result;
 }
 
@@ -117,12 +127,8 @@ std::uint64_t NearestIntegerMagnitude(const Binary& value) {
   if (value.exponent >= 0) return UINT64_MAX;
   const int shift = -value.exponent;
   if (shift > 65) return 0;  // Below 2^-2 (the significand has at most 64 bits).
-  const Uint128 magnitude = value.significand;
-  Uint128 whole = magnitude >> shift;
-  const Uint128 rest = magnitude & ((Uint128{1} << shift) - 1);
-  const Uint128 half = Uint128{1} << (shift - 1);
-  if (rest > half || (rest == half && (whole & 1) != 0)) ++whole;
-  return static_cast<std::uint64_t>(whole);  // At most 2^63 here.
+  // At most 2^63 here, so it fits.
+  return static_cast<std::uint64_t>(ShiftRightToNearestEven(value.significand, shift));
 }
 
 }  // namespace
