@@ -1,6 +1,6 @@
 # Finds libgme and defines kestrune_gme, the library of tools/check that opens .ay files with it,
 # renders them and measures the sound. Included by tools/ and by tests/interop/, whichever comes
-# first; sets KESTRUNE_HAVE_GME.
+# first; test for the target kestrune_gme to know whether libgme was found.
 include_guard(GLOBAL)
 
 set(KESTRUNE_HAVE_GME OFF)

@@ -1,0 +1,71 @@
+// kestrune-check, the command users run on a file, on the example built by kestrune.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "interop_support.h"
+
+namespace kestrune::interop {
+namespace {
+
+class CheckCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* file : {"tune.ini", "player.bin", "melody.bin"}) {
+      WriteBytes(dir_ / file, ReadBytes(ExamplesDir() / file));
+    }
+    const RunResult run = RunKestrune(dir_.path(), "tune.ini");
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+  }
+
+  ScratchDir dir_;
+};
+
+std::uint32_t LittleEndian32(const Bytes& bytes, std::size_t at) {
+  return bytes.at(at) | (bytes.at(at + 1) << 8) | (bytes.at(at + 2) << 16) |
+         (static_cast<std::uint32_t>(bytes.at(at + 3)) << 24);
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) {
+    ++count;
+  }
+  return count;
+}
+
+TEST_F(CheckCommand, ReportsEveryTrackAsStartingAndSounding) {
+  const RunResult run = RunProgram(KestruneCheckBinary(), {"tune.ay"}, dir_.path());
+  EXPECT_EQ(run.exitStatus, 0) << run.output;
+  EXPECT_NE(run.output.find("2 tracks"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("name:     Kestrel Theme\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("author:   Kestrune developers\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("length:   0:07.68 (384 frames"), std::string::npos) << run.output;
+  EXPECT_EQ(Count(run.output, "sounds:   yes"), 2u) << run.output;
+  EXPECT_EQ(Count(run.output, "warnings: none\n"), 2u) << run.output;
+}
+
+TEST_F(CheckCommand, RendersTheAskedSecondsOfATrackToWav) {
+  const RunResult run =
+      RunProgram(KestruneCheckBinary(),
+                 {"--wav", "out.wav", "--track", "2", "--seconds", "1.5", "tune.ay"}, dir_.path());
+  ASSERT_EQ(run.exitStatus, 0) << run.output;
+  const Bytes wav = ReadBytes(dir_ / "out.wav");
+  ASSERT_GE(wav.size(), 44u);
+  EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
+  EXPECT_EQ(std::string(wav.begin() + 8, wav.begin() + 16), "WAVEfmt ");
+  EXPECT_EQ(LittleEndian32(wav, 24), 44100u);
+  const std::uint32_t dataBytes = LittleEndian32(wav, 40);
+  EXPECT_EQ(dataBytes, 44100u * 3 / 2 * 4);  // 1.5 s of 16-bit stereo frames
+  EXPECT_EQ(wav.size(), 44u + dataBytes);
+}
+
+TEST_F(CheckCommand, RefusesATrackThatIsNotThere) {
+  const RunResult run = RunProgram(KestruneCheckBinary(),
+                                   {"--wav", "out.wav", "--track", "3", "tune.ay"}, dir_.path());
+  EXPECT_EQ(run.exitStatus, 2);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "out.wav"));
+}
+
+}  // namespace
+}  // namespace kestrune::interop
