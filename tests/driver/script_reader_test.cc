@@ -1,0 +1,122 @@
+#include "driver/script_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/run.h"
+
+namespace kestrune {
+namespace {
+
+std::vector<std::string> Lines(const std::string& bytes, std::size_t chunk_size) {
+  MemoryByteSource source(bytes);
+  ScriptLineReader reader(source, chunk_size);
+  std::vector<std::string> lines;
+  std::string_view line;
+  for (;;) {
+    Result<bool> more = reader.Next(&line);
+    EXPECT_TRUE(more.ok());
+    if (!more.ok() || !more.value()) return lines;
+    lines.emplace_back(line);
+  }
+}
+
+TEST(ScriptLineReaderTest, LineEnds) {
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"empty file", "", {}},
+      {"CR LF", "a\r\nb\r\n", {"a", "b"}},
+      {"no extra line after the last line end", "a\r\n", {"a"}},
+      {"last line without line end", "a\r\nb", {"a", "b"}},
+      {"lone CR", "a\rb\rc", {"a", "b", "c"}},
+      {"LF alone is an ordinary byte", "a\nb\nc\n", {"a\nb\nc\n"}},
+      {"LF CR", "a\n\rb", {"a\n", "b"}},
+      {"CR CR LF", "a\r\r\nb", {"a", "", "b"}},
+      {"CR LF LF", "a\r\n\nb", {"a", "\nb"}},
+      {"empty lines count", "\r\n\r\nx\r\n", {"", "", "x"}},
+      {"byte 26 ends the input",
+       "a\r\nb\x1A"
+       "c\r\nd\r\n",
+       {"a", "b"}},
+      {"byte 26 first",
+       "\x1A"
+       "a\r\n",
+       {}},
+      {"byte 26 after a line end", "a\r\n\x1A\r\n", {"a"}},
+      {"byte 26 after a CR", "a\r\x1A\n", {"a"}},
+      {"bytes pass unchanged",
+       std::string("\0\x7F\x80\xFF\t", 5),
+       {std::string("\0\x7F\x80\xFF\t", 5)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Every chunk size, so that a line end or line may span reads.
+    for (const std::size_t chunk :
+         {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{1} << 20}) {
+      EXPECT_EQ(Lines(c.bytes, chunk), c.lines) << "chunk size " << chunk;
+    }
+  }
+}
+
+TEST(ScriptLineReaderTest, LongLinesArriveWhole) {
+  const std::string long_line(3'000'000, 'x');
+  const std::vector<std::string> lines = Lines("a\r\n" + long_line + "\r\nb", 4096);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1], long_line);
+  EXPECT_EQ(lines[2], "b");
+}
+
+TEST(ReadScriptTest, ErrorsCarryTheirLineNumber) {
+  struct Case {
+    std::string script;
+    std::int64_t line;
+    int code;
+  };
+  const std::vector<Case> cases = {
+      {"\r\n\r\nbad\r\n", 3, 0},
+      {"newsong\r\n \t \r\nname\r\n", 3, 0},
+      {"a\nb\nc = 1\n", 1, 1},     // a LF-only file is one line
+      {"newsong\rx = 1\r", 2, 1},  // lone CR line ends
+      {"newsong\r\n\x1A"
+       "bad\r\n",
+       0, -1},  // nothing after byte 26 is read
+      {"\xEF\xBB\xBF"
+       "author = x\r\n",
+       1, 1},
+      {"\xEF\xBB\xBF"
+       "newsong\r\n",
+       1, 0},
+      {"stack = 1\r\n", 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    ModuleDescription module;
+    MemoryByteSource source(c.script);
+    const Status status = ReadScript(source, module);
+    if (c.code < 0) {
+      EXPECT_TRUE(status.ok());
+      continue;
+    }
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.kind(), FailureKind::kLine);
+    EXPECT_EQ(status.code(), c.code);
+    EXPECT_EQ(status.line(), c.line);
+  }
+}
+
+TEST(ReadScriptTest, LineCounterCountsEveryLine) {
+  ModuleDescription module;
+  MemoryByteSource source("\r\nnewsong\r\n\r\n   \r\nauthor = x");
+  ASSERT_TRUE(ReadScript(source, module).ok());
+  EXPECT_EQ(module.LineCounter, 5);
+  EXPECT_EQ(module.SongCount, 1);
+}
+
+}  // namespace
+}  // namespace kestrune

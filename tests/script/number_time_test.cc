@@ -1,0 +1,230 @@
+// Numeric and time values, through the lines that carry them.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+#include <vector>
+
+#include "script/number_parser.h"
+#include "script/time_parser.h"
+#include "support/line_fixture.h"
+
+namespace kestrune {
+namespace {
+
+using testing::LineOutcome;
+using testing::ModuleWithOneBlock;
+
+constexpr int kAccepted = -1;
+
+struct ValueCase {
+  std::string value;
+  int code;            // kAccepted or the line error
+  long long expected;  // the stored value when accepted
+};
+
+TEST(NumberTest, ValuesOfAWordField) {
+  const std::vector<ValueCase> cases = {
+      {"#C000", kAccepted, 49152},
+      {"$c000", kAccepted, 49152},
+      {"0xC000", kAccepted, 49152},
+      {"0Xc000", kAccepted, 49152},
+      {"49152", kAccepted, 49152},
+      {"65535", kAccepted, 65535},
+      {"-0", kAccepted, 0},
+      {"+$10", kAccepted, 16},
+      {"+12", kAccepted, 12},
+      {"000012", kAccepted, 12},
+      {"#ffff", kAccepted, 65535},
+      {"#0000000000000000000000FFFF", kAccepted, 65535},  // any number of "#" digits
+      {"$00000000000000000010", kAccepted, 16},           // leading zeros are not significant
+      {"-$FFFFFFFFFFFFFFFF", kAccepted, 1},               // the pattern -1, negated
+      {"65536", 6, 0},
+      {"4294967296", 6, 0},
+      {"#10000", 6, 0},
+      {"#100000000", 6, 0},
+      {"#10000000000000000000", 6, 0},
+      {"-1", 6, 0},
+      {"-$10", 6, 0},
+      {"$FFFFFFFFFFFFFFFF", 6, 0},  // 16 digits from 8 up: a negative pattern
+      {"$8000000000000000", 6, 0},
+      {"-$8000000000000000", 6, 0},
+      {"9223372036854775807", 6, 0},
+      {"-9223372036854775808", 6, 0},
+      {"9223372036854775808", 3, 0},  // beyond the signed 64-bit range
+      {"-9223372036854775809", 3, 0},
+      {"99999999999999999999", 3, 0},
+      {"$10000000000000000", 3, 0},  // 17 significant digits
+      {"1 2", 3, 0},
+      {"1.0", 3, 0},
+      {"1e3", 3, 0},
+      {"x10", 3, 0},
+      {"X10", 3, 0},
+      {"#", 3, 0},
+      {"# FF", 3, 0},
+      {"+#10", 3, 0},
+      {"#-1", 3, 0},
+      {"#FG", 3, 0},
+      {"$", 3, 0},
+      {"0x", 3, 0},
+      {"+", 3, 0},
+      {"--1", 3, 0},
+      {"1h", 3, 0},
+      {"$ 10", 3, 0},
+      {std::string("1\0"
+                   "2",
+                   3),
+       3, 0},  // a NUL inside is no end of the number
+      {std::string("#1\0"
+                   "F",
+                   4),
+       3, 0},
+  };
+  for (const ValueCase& c : cases) {
+    SCOPED_TRACE(c.value);
+    ModuleDescription module = ModuleWithOneBlock();
+    EXPECT_EQ(LineOutcome(ParseScriptLine(module, "stack = " + c.value)), c.code);
+    if (c.code == kAccepted) {
+      EXPECT_EQ(module.CurrentPoints().stack, c.expected);
+    }
+  }
+}
+
+TEST(NumberTest, ByteAndWordRanges) {
+  const std::vector<std::pair<std::string, int>> cases = {
+      {"firstsong = 255", kAccepted},   {"firstsong = 256", 6},      {"hireg = -1", 6},
+      {"loreg = #FF", kAccepted},       {"loreg = #100", 6},         {"fileversion = $100", 6},
+      {"playerversion = 0", kAccepted}, {"init = 65535", kAccepted}, {"interrupt = 65536", 6},
+  };
+  for (const auto& [line, code] : cases) {
+    SCOPED_TRACE(line);
+    ModuleDescription module = ModuleWithOneBlock();
+    EXPECT_EQ(LineOutcome(ParseScriptLine(module, line)), code);
+  }
+}
+
+// Time values of "songlength"; "fadelength" differs only in accepting 0.
+TEST(TimeTest, SongLengthValues) {
+  const std::vector<ValueCase> cases = {
+      {"3:25.5", kAccepted, 10275},
+      {"0:1", kAccepted, 50},
+      {"1:0", kAccepted, 3000},
+      {"1: 30", kAccepted, 4500},
+      {"1:    30", kAccepted, 4500},
+      {"0:0.25", kAccepted, 12},  // a tie, to even
+      {"0:0.75", kAccepted, 38},
+      {"0:0.01", kAccepted, 1},  // extended precision shows here
+      {"0:0.05", kAccepted, 3},
+      {"21:50.7", kAccepted, 65535},
+      {"1500", kAccepted, 1500},
+      {"$5DC", kAccepted, 1500},
+      {"#5DC", kAccepted, 1500},
+      {"x1:0", kAccepted, 3000},
+      {"X1:0", kAccepted, 3000},
+      {"0x1:0", kAccepted, 3000},
+      {"$A:0", kAccepted, 30000},
+      {"$000000001:0", kAccepted, 3000},  // leading zeros are not significant
+      {"1:.", kAccepted, 3000},
+      {"1:e3", kAccepted, 3000},  // no mantissa digits: 0 seconds
+      {"1:.e-3", kAccepted, 3000},
+      {"-1:90", kAccepted, 1500},
+      {"+1:0", kAccepted, 3000},
+      {"-0:30", kAccepted, 1500},
+      {"0:+30", kAccepted, 1500},
+      {"0:1e1", kAccepted, 500},
+      {"0:.5E+1", kAccepted, 250},
+      {"0:5.", kAccepted, 250},
+      {"0:1200", kAccepted, 60000},
+      {"0:0000000000000000000000000000001", kAccepted, 50},
+      {"0:0.0000000000000000000000000000001e32", kAccepted, 500},
+      {"1:1e-99999999999999999999", kAccepted, 3000},
+      {"$FFFFFFFF:90", kAccepted, 1500},  // minutes -1
+      {"0:-0.004", 6, 0},                 // rounds to no frame: songlength 0
+      {"0", 6, 0},
+      {"0:0", 6, 0},
+      {"0:0.004", 6, 0},
+      {"21:50.71", 6, 0},
+      {"-1:30", 6, 0},
+      {"65536", 6, 0},
+      {"2147483647:0", 6, 0},
+      {"-2147483648:0", 6, 0},
+      {"0:1e99999999999999999999", 6, 0},
+      {"0:1e308", 6, 0},
+      {"0:-1e400", 6, 0},
+      {"abc", 3, 0},
+      {"1.5", 3, 0},
+      {"a:bc", 7, 0},
+      {"1:", 7, 0},
+      {":30", 7, 0},
+      {"1:2:3", 7, 0},
+      {"1:1,5", 7, 0},
+      {"1:-", 7, 0},
+      {"1:+", 7, 0},
+      {"1 :0", 7, 0},
+      {"1:\t30", 7, 0},
+      {"1:3 0", 7, 0},
+      {"1:30 x", 7, 0},
+      {"-$1:0", 7, 0},
+      {"+$1:0", 7, 0},
+      {"#1:0", 7, 0},
+      {"$:0", 7, 0},
+      {"0x:0", 7, 0},
+      {"$100000000:0", 7, 0},  // nine significant digits
+      {"2147483648:0", 7, 0},
+      {"-2147483649:0", 7, 0},
+      {"1.5:0", 7, 0},
+      {"0:inf", 7, 0},
+      {"0:nan", 7, 0},
+      {"0:infinity", 7, 0},
+      {"0:0x10", 7, 0},
+      {"0:1e", 7, 0},
+      {"0:1e+", 7, 0},
+      {"0:e", 7, 0},
+      {"0:..5", 7, 0},
+      {std::string("0:1\0"
+                   "5",
+                   5),
+       7, 0},
+      {std::string("1\0:5", 4), 7, 0},
+  };
+  for (const ValueCase& c : cases) {
+    SCOPED_TRACE(c.value);
+    ModuleDescription module = ModuleWithOneBlock();
+    EXPECT_EQ(LineOutcome(ParseScriptLine(module, "songlength = " + c.value)), c.code);
+    if (c.code == kAccepted) {
+      EXPECT_EQ(module.CurrentData().songLength, c.expected);
+    }
+  }
+}
+
+TEST(TimeTest, FadeLengthAcceptsZero) {
+  for (const char* value : {"0", "0:0", "0:0.004", "-0:0", "0:-0.004", "#0"}) {
+    SCOPED_TRACE(value);
+    ModuleDescription module = ModuleWithOneBlock();
+    module.CurrentData().fadeLength = 77;
+    ASSERT_TRUE(ParseScriptLine(module, std::string("fadelength = ") + value).ok());
+    EXPECT_EQ(module.CurrentData().fadeLength, 0);
+  }
+}
+
+// The seconds text is read the same way whatever the C locale says a decimal point is.
+TEST(TimeTest, SecondsIgnoreTheLocale) {
+  const char* const old_locale = std::setlocale(LC_NUMERIC, nullptr);
+  const std::string saved = old_locale != nullptr ? old_locale : "C";
+  bool switched = false;
+  for (const char* name : {"de_DE.UTF-8", "de_DE", "fr_FR.UTF-8", "ru_RU.UTF-8"}) {
+    if (std::setlocale(LC_NUMERIC, name) != nullptr &&
+        std::string_view(std::localeconv()->decimal_point) != ".") {
+      switched = true;
+      break;
+    }
+  }
+  const std::optional<double> seconds = ParseSeconds("0.5");
+  std::setlocale(LC_NUMERIC, saved.c_str());
+  if (!switched) GTEST_SKIP() << "no locale with a decimal comma is installed";
+  ASSERT_TRUE(seconds.has_value());
+  EXPECT_EQ(*seconds, 0.5);
+}
+
+}  // namespace
+}  // namespace kestrune

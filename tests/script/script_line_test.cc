@@ -1,0 +1,238 @@
+#include "script/script_line.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/line_fixture.h"
+
+namespace kestrune {
+namespace {
+
+using testing::LineOutcome;
+using testing::ModuleWithOneBlock;
+
+constexpr int kAccepted = -1;
+
+std::string PoolText(const ModuleDescription& module, std::int32_t index) {
+  return std::string(module.strings.at(index).text);
+}
+
+// Whole lines: structure, keywords, letter case, and what a value keeps.
+TEST(ScriptLineTest, LineStructureTable) {
+  struct Case {
+    std::string line;
+    int code;
+    std::string name;  // the current song's name afterwards, when the line is accepted
+  };
+  const std::vector<Case> cases = {
+      {"name=", 0, ""},
+      {"=x", 0, ""},
+      {"name", 0, ""},
+      {"; comment", 0, ""},
+      {"; note = x", 1, ""},
+      {"[Song]", 0, ""},
+      {"newsong=", 0, ""},
+      {"newsong = 1", 1, ""},
+      {"new song", 0, ""},
+      {"NAME = Foo", kAccepted, "Foo"},
+      {"name = a=b", kAccepted, "a=b"},
+      {"song length = 3:00", 1, ""},
+      {" \t name \t=\t  Two  Words \r", kAccepted, "Two  Words"},
+      {"name = \"quoted\"", kAccepted, "\"quoted\""},
+      {"NaMe=x", kAccepted, "x"},
+      {"name = a\nb", kAccepted, "a\nb"},  // a LF inside stays in the value
+      {"na\nme = x", 1, ""},               // and makes a key unknown
+      {std::string("name = a\0b", 10), kAccepted, std::string("a\0b", 3)},
+      {std::string("name = x\0", 9), kAccepted, "x"},                // NUL is a blank at the ends
+      {"name = \xC3\xA9t\xC3\xA9", kAccepted, "\xC3\xA9t\xC3\xA9"},  // bytes pass unchanged
+      {"\xEF\xBB\xBFname = x", 1, ""},  // a byte-order mark is part of the key
+      {"\xEF\xBB\xBFnewsong", 0, ""},
+      {"name = x =", kAccepted, "x ="},
+      {"name == x", kAccepted, "= x"},
+      {"name =\x7F", kAccepted, "\x7F"},  // DEL is no blank
+      {"authors = x", 1, ""},
+      {"playerversionx = 1", 1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    ModuleDescription module = ModuleWithOneBlock();
+    EXPECT_EQ(LineOutcome(ParseScriptLine(module, c.line)), c.code);
+    if (c.code == kAccepted) {
+      EXPECT_EQ(PoolText(module, module.CurrentDescriptor().nameIndex), c.name);
+    }
+  }
+}
+
+TEST(ScriptLineTest, BlankLinesAreIgnored) {
+  for (const std::string& line : {std::string(""), std::string(" \t\r\x01\x1F "),
+                                  std::string("\0\0", 2), std::string("\n\n")}) {
+    ModuleDescription module = ModuleWithOneBlock();
+    EXPECT_TRUE(ParseScriptLine(module, line).ok());
+    EXPECT_EQ(module.SongCount, 1);
+  }
+}
+
+TEST(ScriptLineTest, NewSongInAnyLetterCaseStartsASong) {
+  ModuleDescription module;
+  ResetModule(module);
+  for (const char* line : {"newsong", "NewSong", " NEWSONG\t", "nEwSoNg"}) {
+    ASSERT_TRUE(ParseScriptLine(module, line).ok()) << line;
+  }
+  EXPECT_EQ(module.SongCount, 4);
+}
+
+// Every song keyword needs a "newsong" line first, whatever its value; global keywords do not.
+TEST(ScriptLineTest, KeywordScopes) {
+  const std::vector<std::pair<std::string, int>> cases = {
+      {"author = A", kAccepted},
+      {"misc = M", kAccepted},
+      {"ripper = R", kAccepted},
+      {"firstsong = 1", kAccepted},
+      {"fileversion = 2", kAccepted},
+      {"playerversion = 3", kAccepted},
+      {"name = N", 2},
+      {"stack = bad", 2},
+      {"hireg = 999", 2},
+      {"loreg = 1", 2},
+      {"codeaddress = 0", 2},
+      {"codename = a.bin", 2},
+      {"interrupt = 1", 2},
+      {"init = 1", 2},
+      {"songlength = x:y", 2},
+      {"fadelength = 1", 2},
+      {"firstsong = x", 3},  // a global keyword's value is checked at once
+  };
+  for (const auto& [line, code] : cases) {
+    SCOPED_TRACE(line);
+    ModuleDescription module;
+    ResetModule(module);
+    EXPECT_EQ(LineOutcome(ParseScriptLine(module, line)), code);
+  }
+}
+
+// Where each keyword stores its value.
+TEST(ScriptLineTest, KeywordTargets) {
+  using Getter = std::function<long long(const ModuleDescription&)>;
+  struct Case {
+    std::string line;
+    Getter get;
+    long long value;
+  };
+  const std::vector<Case> cases = {
+      {"firstsong = 7", [](const auto& m) { return m.header.firstSong; }, 7},
+      {"fileversion = 255", [](const auto& m) { return m.header.fileVersion; }, 255},
+      {"playerversion = 3", [](const auto& m) { return m.header.playerVersion; }, 3},
+      {"stack = #FFFF", [](const auto& m) { return m.songPoints.back().stack; }, 0xFFFF},
+      {"init = 32768", [](const auto& m) { return m.songPoints.back().init; }, 0x8000},
+      {"interrupt = $8003", [](const auto& m) { return m.songPoints.back().interrupt; }, 0x8003},
+      {"hireg = 0x12", [](const auto& m) { return m.songData.back().hiReg; }, 0x12},
+      {"loreg = 52", [](const auto& m) { return m.songData.back().loReg; }, 52},
+      {"songlength = 3:00", [](const auto& m) { return m.songData.back().songLength; }, 9000},
+      {"fadelength = 0", [](const auto& m) { return m.songData.back().fadeLength; }, 0},
+      {"fadelength = 0:2", [](const auto& m) { return m.songData.back().fadeLength; }, 100},
+      {"codeaddress = #C000",
+       [](const auto& m) { return m.songDescriptors.back().blocks.back().address; }, 0xC000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    ModuleDescription module = ModuleWithOneBlock();
+    ASSERT_TRUE(ParseScriptLine(module, c.line).ok());
+    EXPECT_EQ(c.get(module), c.value);
+  }
+}
+
+TEST(ScriptLineTest, TextsAreInternedAndRipperIsKeptRaw) {
+  ModuleDescription module;
+  ResetModule(module);
+  for (const char* line : {"author = Same", "misc = Other", "newsong", "name = Same",
+                           "ripper = Same", "author = Third"}) {
+    ASSERT_TRUE(ParseScriptLine(module, line).ok()) << line;
+  }
+  // The pool: "", "Same", "Other", "Third"; the first author text stays after it was replaced.
+  ASSERT_EQ(module.strings.size(), 4);
+  EXPECT_EQ(PoolText(module, 1), "Same");
+  EXPECT_EQ(module.CurrentDescriptor().nameIndex, 1);
+  EXPECT_EQ(module.MiscIndex, 2);
+  EXPECT_EQ(module.AuthorIndex, 3);
+  EXPECT_EQ(module.RipperText, "Same");  // not interned
+}
+
+TEST(ScriptLineTest, CodeNameAppendsBlocksAndCodeAddressSetsTheLatest) {
+  ModuleDescription module;
+  ResetModule(module);
+  for (const char* line :
+       {"newsong", "codename = a.bin", "codename = b.bin", "codeaddress = 100", "codeaddress = 200",
+        "newsong", "codename = a.bin", "codeaddress = 300"}) {
+    ASSERT_TRUE(ParseScriptLine(module, line).ok()) << line;
+  }
+  ASSERT_EQ(module.blockFiles.size(), 2);
+  const auto& first = module.songDescriptors[0].blocks;
+  ASSERT_EQ(first.size(), 2u);
+  EXPECT_EQ(first[0].fileIndex, 0);
+  EXPECT_EQ(first[0].address, 0);  // never given: the checks report it
+  EXPECT_EQ(first[1].fileIndex, 1);
+  EXPECT_EQ(first[1].address, 200);  // the last one wins
+  const auto& second = module.songDescriptors[1].blocks;
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_EQ(second[0].fileIndex, 0);  // one table entry for a file named twice
+  EXPECT_EQ(second[0].address, 300);
+}
+
+// The tests of a line come in a fixed order: structure, keyword, song, block, syntax, range, zero.
+TEST(ScriptLineTest, OrderOfTheTests) {
+  struct Case {
+    std::string setup;  // lines before, separated by '|'
+    std::string line;
+    int code;
+  };
+  const std::vector<Case> cases = {
+      {"newsong", "codeaddress = not a number", 4},
+      {"newsong", "codeaddress = 0", 4},
+      {"newsong|codename = a", "codeaddress = x", 3},
+      {"newsong|codename = a", "codeaddress = 65536", 6},
+      {"newsong|codename = a", "codeaddress = -1", 6},
+      {"newsong|codename = a", "codeaddress = 0", 5},
+      {"newsong|codename = a", "codeaddress = -0", 5},
+      {"newsong|codename = a", "codeaddress = #0", 5},
+      {"newsong|codename = a", "codeaddress = #00000000000000000", 5},
+      {"newsong", "songlength = 0", 6},
+      {"newsong", "songlength = 0:0", 6},
+      {"newsong", "songlength = 0:0.004", 6},
+      {"newsong", "songlength = -0", 6},
+      {"newsong", "songlength = x", 3},
+      {"newsong", "songlength = 1:x", 7},
+      {"newsong", "fadelength = 0:0.004", kAccepted},
+      {"", "unknown = 1", 1},
+      {"", "stack", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setup + " then " + c.line);
+    ModuleDescription module;
+    ResetModule(module);
+    std::string_view setup = c.setup;
+    while (!setup.empty()) {
+      const std::size_t bar = setup.find('|');
+      ASSERT_TRUE(ParseScriptLine(module, setup.substr(0, bar)).ok());
+      setup.remove_prefix(bar == std::string_view::npos ? setup.size() : bar + 1);
+    }
+    EXPECT_EQ(LineOutcome(ParseScriptLine(module, c.line)), c.code);
+  }
+}
+
+TEST(ScriptLineTest, SongKeywordsAddressTheLatestSong) {
+  ModuleDescription module;
+  ResetModule(module);
+  for (const char* line : {"newsong", "hireg = 1", "newsong", "hireg = 2", "name = B"}) {
+    ASSERT_TRUE(ParseScriptLine(module, line).ok()) << line;
+  }
+  EXPECT_EQ(module.songData[0].hiReg, 1);
+  EXPECT_EQ(module.songData[1].hiReg, 2);
+  EXPECT_EQ(module.songDescriptors[0].nameIndex, 0);
+  EXPECT_EQ(PoolText(module, module.songDescriptors[1].nameIndex), "B");
+}
+
+}  // namespace
+}  // namespace kestrune
