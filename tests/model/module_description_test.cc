@@ -10,7 +10,7 @@ TEST(ModuleDescriptionTest, ResetGivesTheStartState) {
   InternString(module, "old");
   AddSong(module);
   module.LineCounter = 7;
-  module.RipperText = "x";
+  module.RipperText.assign(1, 'x');  // not = "x": g++ 12 -O2 warns falsely (-Wrestrict)
   ResetModule(module);
 
   EXPECT_EQ(module.LineCounter, 0);
