@@ -18,12 +18,14 @@ Result<std::size_t> MemoryByteSource::Read(char* buffer, std::size_t size) {
 }
 
 ScriptLineReader::ScriptLineReader(ByteSource& source, std::size_t chunk_size)
-    : source_(source), buffer_(std::max<std::size_t>(chunk_size, 1)) {}
+    : source_(source),
+      buffer_(std::make_unique_for_overwrite<char[]>(std::max<std::size_t>(chunk_size, 1))),
+      capacity_(std::max<std::size_t>(chunk_size, 1)) {}
 
 Result<bool> ScriptLineReader::HaveInput() {
   if (position_ < end_) return true;
   if (input_ended_) return false;
-  Result<std::size_t> got = source_.Read(buffer_.data(), buffer_.size());
+  Result<std::size_t> got = source_.Read(buffer_.get(), capacity_);
   if (!got.ok()) return std::move(got).status();
   position_ = 0;
   end_ = got.value();
@@ -32,8 +34,8 @@ Result<bool> ScriptLineReader::HaveInput() {
     return false;
   }
   // Everything from the first byte 26 on is not part of the input.
-  if (const void* stop = std::memchr(buffer_.data(), kEndOfInput, end_)) {
-    end_ = static_cast<std::size_t>(static_cast<const char*>(stop) - buffer_.data());
+  if (const void* stop = std::memchr(buffer_.get(), kEndOfInput, end_)) {
+    end_ = static_cast<std::size_t>(static_cast<const char*>(stop) - buffer_.get());
     input_ended_ = true;
   }
   return position_ < end_;
@@ -55,7 +57,7 @@ Result<bool> ScriptLineReader::Next(std::string_view* line) {
   spanning_line_.clear();
   bool spanning = false;
   for (;;) {
-    const char* const begin = buffer_.data() + position_;
+    const char* const begin = buffer_.get() + position_;
     const std::size_t available = end_ - position_;
     if (const void* found = std::memchr(begin, '\r', available)) {
       const auto length = static_cast<std::size_t>(static_cast<const char*>(found) - begin);

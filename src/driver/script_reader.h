@@ -3,9 +3,9 @@
 #define KESTRUNE_DRIVER_SCRIPT_READER_H_
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "builder/file_access.h"
 #include "model/status.h"
@@ -57,7 +57,10 @@ class ScriptLineReader {
   Result<bool> HaveInput();
 
   ByteSource& source_;
-  std::vector<char> buffer_;
+  // Left uninitialised: only the pages that a read fills are ever touched, so a short script
+  // costs no more than its own size.
+  std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_;
   std::size_t position_ = 0;
   std::size_t end_ = 0;
   bool input_ended_ = false;     // the physical end or a byte 26 was reached
