@@ -46,7 +46,7 @@ class MemoryByteSource : public ByteSource {
 class ScriptLineReader {
  public:
   // `chunk_size` is how much is read at a time.
-  explicit ScriptLineReader(ByteSource& source, std::size_t chunk_size = 1 << 20);
+  explicit ScriptLineReader(ByteSource& source, std::size_t chunk_size = 1 << 17);
 
   // Reads the next line, without its line end, into *line, which stays valid until the next
   // call. Returns false at the end of the input.

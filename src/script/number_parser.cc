@@ -13,13 +13,15 @@ namespace {
 std::optional<std::uint64_t> ReadHexDigits(std::string_view digits, std::size_t* significant) {
   if (digits.empty()) return std::nullopt;
   std::uint64_t value = 0;
-  *significant = 0;
+  // Counted here, not through the pointer, which the compiler must assume the digits may alias.
+  std::size_t count = 0;
   for (const char c : digits) {
     const int digit = HexDigitValue(c);
     if (digit < 0) return std::nullopt;
-    if (*significant == 0 && digit == 0) continue;
-    if (++*significant <= 16) value = (value << 4) | static_cast<std::uint64_t>(digit);
+    if (count == 0 && digit == 0) continue;
+    if (++count <= 16) value = (value << 4) | static_cast<std::uint64_t>(digit);
   }
+  *significant = count;
   return value;
 }
 
@@ -66,11 +68,16 @@ std::optional<std::int64_t> ParseIntegerForm(std::string_view text) {
   }
   if (text.empty()) return std::nullopt;
   const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
+  // magnitude * 10 + digit > limit, without a division for every digit.
+  const std::uint64_t limit_tens = limit / 10;
+  const std::uint64_t limit_units = limit % 10;
   std::uint64_t magnitude = 0;
   for (const char c : text) {
     if (!IsDecimalDigit(c)) return std::nullopt;
     const auto digit = static_cast<std::uint64_t>(c - '0');
-    if (magnitude > (limit - digit) / 10) return std::nullopt;
+    if (magnitude > limit_tens || (magnitude == limit_tens && digit > limit_units)) {
+      return std::nullopt;
+    }
     magnitude = magnitude * 10 + digit;
   }
   return static_cast<std::int64_t>(negative ? 0 - magnitude : magnitude);
