@@ -18,6 +18,13 @@ namespace kestrune {
 // or the name cannot be a path, and so on.
 Status IoFailure(int error, std::string_view path, FailureSite site);
 
+#ifdef _WIN32
+// The name as the system's wide-character calls take it: the bytes read in the ANSI code page,
+// exactly as the system reads a byte-string name itself. A name with a NUL byte, or bytes that
+// are no text in that code page, is "Invalid filename".
+Result<std::wstring> WidePath(std::string_view path, FailureSite site);
+#endif
+
 struct FileInfo {
   bool regular = false;
   bool directory = false;
@@ -52,7 +59,11 @@ class InputFile {
   const std::string& path() const { return path_; }
 
  private:
+#ifdef _WIN32
+  void* handle_ = nullptr;  // a HANDLE
+#else
   int fd_ = -1;
+#endif
   std::string path_;
 };
 
