@@ -122,7 +122,10 @@ Result<std::unique_ptr<OutputFile>> OutputFile::Create(std::string path) {
     if (file->fd_ < 0) {
       const int error = errno;
       // A folder that refuses new files can still hold an output that may be written in place.
-      if (!exists) return IoFailure(error, file->path_, FailureSite::kCreateOutput);
+      // Only a refusal, though: a folder out of room or inodes would see the old output
+      // truncated and then lost to the same shortage.
+      const bool refused = error == EACCES || error == EPERM;
+      if (!exists || !refused) return IoFailure(error, file->path_, FailureSite::kCreateOutput);
       in_place = true;
     } else {
       const mode_t mode = exists ? (info.st_mode & 07777) : NewFileMode();
