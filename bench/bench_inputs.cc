@@ -176,7 +176,7 @@ MaximalModule MakeMaximalModule(std::uint64_t seed) {
   files.push_back({"tune_000.bin", content(32)});  // song 0's own tune, at #C000
   files.push_back({"common.bin", content(6656)});  // every song, at #A000
   for (int song = 1; song < kSongs; ++song) {
-    char name[16];
+    char name[24];  // room for any int: with the sanitizers g++ loses the bound of song
     std::snprintf(name, sizeof name, "tune_%03d.bin", song);
     files.push_back({name, content(32)});
   }
