@@ -103,6 +103,15 @@ Result<std::unique_ptr<OutputFile>> OutputFile::Create(std::string path) {
     const int probe = ::open(file->target_.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
     if (probe < 0) return IoFailure(errno, file->path_, FailureSite::kCreateOutput);
     ::close(probe);
+    // In a sticky folder such as /tmp only the owner of a file or of the folder may replace
+    // it; anyone else writes it in place, where its bits allow, as a plain create would.
+    struct stat folder_info;
+    const uid_t user = ::geteuid();
+    if (user != 0 && info.st_uid != user &&
+        ::stat(FolderOf(file->target_).c_str(), &folder_info) == 0 &&
+        (folder_info.st_mode & S_ISVTX) != 0 && folder_info.st_uid != user) {
+      in_place = true;
+    }
   }
 
   if (!in_place) {
