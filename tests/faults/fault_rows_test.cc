@@ -230,6 +230,19 @@ void OutputLinkedNowhere(const fs::path& folder) {
   fs::create_symlink("elsewhere/new.ay", folder / "tune.ay");
 }
 
+// A shared folder like /tmp: sticky and open to all, the folder and an older tune.ay (writable
+// by all) belonging to root, so that nobody may write the output but not replace it.
+void SharedFolder(const fs::path& folder) {
+  Standard(folder);
+  fs::permissions(folder / "tune.ay", static_cast<fs::perms>(0666));
+  fs::permissions(folder, static_cast<fs::perms>(01777));
+}
+
+void BackToRoot(const fs::path& folder) {
+  ASSERT_EQ(::lchown(folder.c_str(), 0, 0), 0);
+  ASSERT_EQ(::lchown((folder / "tune.ay").c_str(), 0, 0), 0);
+}
+
 void OutputWithOddBits(const fs::path& folder) {
   Standard(folder);
   fs::permissions(folder / "tune.ay", static_cast<fs::perms>(0604));
@@ -258,9 +271,10 @@ struct Row {
   void (*prepare)(const fs::path& folder) = nullptr;
   std::string argument = "tune.ini";
   Shim shim = {};
-  bool unprivileged = false;     // run as an ordinary user (nobody, when the tests run as root)
-  int limit = -1;                // a resource limit set for the program,
-  rlim_t limit_value = 0;        // and its value
+  bool unprivileged = false;  // run as an ordinary user (nobody, when the tests run as root)
+  void (*owned_by_root)(const fs::path& folder) = nullptr;  // gives parts back to root
+  int limit = -1;                                           // a resource limit set for the program,
+  rlim_t limit_value = 0;                                   // and its value
   const char* tmpfs = nullptr;   // the run's folder is a tmpfs with these options, in a mount
                                  // namespace of its own
   bool read_only_tmpfs = false;  // that tmpfs made read-only once the fixture is in
@@ -467,6 +481,14 @@ std::vector<Row> Rows() {
        .fault = "the folder has mode 500, tune.ay mode 604, run unprivileged: written in place",
        .prepare = FolderNotWritableOutputWritable,
        .unprivileged = true,
+       .exit_status = 0,
+       .after = After::kWritten},
+      {.name = "OutputInSharedFolder",
+       .fault = "a sticky folder of root's, tune.ay of root's with mode 666, run as nobody: "
+                "written in place",
+       .prepare = SharedFolder,
+       .unprivileged = true,
+       .owned_by_root = BackToRoot,
        .exit_status = 0,
        .after = After::kWritten},
       {.name = "OutputReadOnly",
@@ -913,7 +935,10 @@ TEST_P(FaultRow, LosesNothing) {
   const bool as_nobody = row.unprivileged && ::geteuid() == 0;
   if (as_nobody) {
     GiveToNobody();
+    if (row.owned_by_root != nullptr) row.owned_by_root(folder_);
     if (HasFatalFailure()) return;
+  } else if (row.owned_by_root != nullptr) {
+    GTEST_SKIP() << "files of another user need a run as root";
   }
 
   const Snapshot before = Take(folder_);
