@@ -921,6 +921,10 @@ TEST_P(FaultRow, LosesNothing) {
     GTEST_SKIP() << "an address-space limit cannot hold a program under AddressSanitizer, whose "
                     "shadow memory alone is larger";
   }
+  if (row.limit == RLIMIT_NOFILE && RunsUnderAsan()) {
+    GTEST_SKIP() << "the sanitizer runtime opens descriptors of its own (a pipe for each memory "
+                    "check), so a limit that leaves the program none to spare trips it instead";
+  }
   if (row.tmpfs != nullptr && !MountTmpfs(row.tmpfs)) {
     GTEST_SKIP() << "no private tmpfs here (a mount namespace needs root or user namespaces): "
                  << std::strerror(errno);
