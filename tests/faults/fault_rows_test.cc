@@ -271,19 +271,23 @@ struct Row {
   void (*prepare)(const fs::path& folder) = nullptr;
   std::string argument = "tune.ini";
   Shim shim = {};
-  bool unprivileged = false;  // run as an ordinary user (nobody, when the tests run as root)
-  void (*owned_by_root)(const fs::path& folder) = nullptr;  // gives parts back to root
-  int limit = -1;                                           // a resource limit set for the program,
-  rlim_t limit_value = 0;                                   // and its value
-  const char* tmpfs = nullptr;   // the run's folder is a tmpfs with these options, in a mount
-                                 // namespace of its own
+  // Run as an ordinary user: nobody, when the tests run as root, who passes every permission
+  // bit. `owned_by_root` then gives parts of the fixture back to root.
+  bool unprivileged = false;
+  void (*owned_by_root)(const fs::path& folder) = nullptr;
+  // A resource limit set for the program, and its value.
+  int limit = -1;
+  rlim_t limit_value = 0;
+  // The run's folder is a tmpfs with these options, in a mount namespace of its own.
+  const char* tmpfs = nullptr;
   bool read_only_tmpfs = false;  // that tmpfs made read-only once the fixture is in
   int signal = 0;                // sent while the shim holds the program in a write
   std::string report = "";       // standard output, whole
   int exit_status = 1;           // 128 + N: ended by signal N
   After after = After::kUnchanged;
   const char* written = "tune.ay";  // the file that receives the output
-  const char* altered = nullptr;    // a file that the fault itself changes
+  const char* altered = nullptr;    // a file that the fault itself changes, left out of the
+                                    // comparison
 };
 
 constexpr char kNotFound[] =
