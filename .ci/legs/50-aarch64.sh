@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# The aarch64 cross build (Debian's g++-aarch64-linux-gnu) with its whole test suite under
+# qemu-user, then the same outputs as the x86-64 build, byte for byte.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+packages=(g++-aarch64-linux-gnu qemu-user googletest)
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+    missing+=("$package")
+done
+if ((${#missing[@]})); then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update
+  apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+cmake --workflow --preset aarch64
