@@ -1,0 +1,154 @@
+// Number and time values on arbitrary text, against std::from_chars for the forms it shares with
+// them and against the x87 80-bit arithmetic for the frame count of a time.
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <system_error>
+
+#include "fuzz_target.h"
+#include "script/line_errors.h"
+#include "script/number_parser.h"
+#include "script/time_parser.h"
+
+namespace {
+
+using kestrune::ValueWidth;
+
+bool AllOf(std::string_view text, int (*accept)(int)) {
+  if (text.empty()) return false;
+  for (const char c : text) {
+    if (!accept(static_cast<unsigned char>(c))) return false;
+  }
+  return true;
+}
+int Decimal(int c) { return c >= '0' && c <= '9'; }
+int Hex(int c) { return Decimal(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// Digits read by from_chars as an unsigned 64-bit number, or nothing when they do not fit.
+std::optional<std::uint64_t> FromChars(std::string_view digits, int base) {
+  std::uint64_t value = 0;
+  const auto [end, error] =
+      std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
+  FUZZ_CHECK(error == std::errc() || error == std::errc::result_out_of_range);
+  if (error != std::errc()) return std::nullopt;
+  FUZZ_CHECK(end == digits.data() + digits.size());
+  return value;
+}
+
+// The integer form worked out another way: a sign, then decimal digits within the signed 64-bit
+// range, or a hexadecimal prefix and digits within 64 bits, negated in two's complement by "-".
+std::optional<std::int64_t> ExpectedIntegerForm(std::string_view text) {
+  bool negative = false;
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+    negative = text[0] == '-';
+    text.remove_prefix(1);
+  }
+  std::string_view hex;
+  if (text.starts_with('$')) {
+    hex = text.substr(1);
+  } else if (text.starts_with("0x") || text.starts_with("0X")) {
+    hex = text.substr(2);
+  } else {
+    if (!AllOf(text, Decimal)) return std::nullopt;
+    const std::optional<std::uint64_t> magnitude = FromChars(text, 10);
+    if (!magnitude || *magnitude > (std::uint64_t{1} << 63) - (negative ? 0 : 1)) {
+      return std::nullopt;
+    }
+    return static_cast<std::int64_t>(negative ? 0 - *magnitude : *magnitude);
+  }
+  if (!AllOf(hex, Hex)) return std::nullopt;
+  const std::optional<std::uint64_t> pattern = FromChars(hex, 16);
+  if (!pattern) return std::nullopt;
+  return static_cast<std::int64_t>(negative ? 0 - *pattern : *pattern);
+}
+
+// ParseNumber's outcome: the value, or 1000 + the line error.
+std::int64_t Outcome(const kestrune::Result<std::uint32_t>& result) {
+  if (result.ok()) return result.value();
+  FUZZ_CHECK(result.status().kind() == kestrune::FailureKind::kLine);
+  return 1000 + result.status().code();
+}
+constexpr std::int64_t kBadNumber = 1000 + static_cast<int>(kestrune::LineErrorCode::kBadNumber);
+constexpr std::int64_t kOutOfRange = 1000 + static_cast<int>(kestrune::LineErrorCode::kOutOfRange);
+constexpr std::int64_t kBadTime = 1000 + static_cast<int>(kestrune::LineErrorCode::kBadTime);
+
+std::int64_t ExpectedNumber(std::string_view text, std::int64_t max) {
+  if (const std::optional<std::int64_t> value = ExpectedIntegerForm(text)) {
+    return *value >= 0 && *value <= max ? *value : kOutOfRange;
+  }
+  if (!text.starts_with('#') || !AllOf(text.substr(1), Hex)) return kBadNumber;
+  const std::optional<std::uint64_t> value = FromChars(text.substr(1), 16);
+  return value && *value <= static_cast<std::uint64_t>(max) ? static_cast<std::int64_t>(*value)
+                                                            : kOutOfRange;
+}
+
+void CheckNumbers(std::string_view text) {
+  FUZZ_CHECK(kestrune::ParseIntegerForm(text) == ExpectedIntegerForm(text));
+  FUZZ_CHECK(Outcome(kestrune::ParseNumber(text, ValueWidth::kByte)) == ExpectedNumber(text, 0xFF));
+  FUZZ_CHECK(Outcome(kestrune::ParseNumber(text, ValueWidth::kWord)) ==
+             ExpectedNumber(text, 0xFFFF));
+}
+
+// Seconds in the plain decimal form that from_chars reads too: "-"? digits ("." digits)?
+// (("e" | "E") sign? digits)?.
+bool IsPlainDecimal(std::string_view text) {
+  if (text.starts_with('-')) text.remove_prefix(1);
+  const std::size_t exponent = text.find_first_of("eE");
+  if (exponent != std::string_view::npos) {
+    std::string_view power = text.substr(exponent + 1);
+    if (power.starts_with('+') || power.starts_with('-')) power.remove_prefix(1);
+    if (!AllOf(power, Decimal)) return false;
+    text = text.substr(0, exponent);
+  }
+  const std::size_t point = text.find('.');
+  if (point == std::string_view::npos) return AllOf(text, Decimal);
+  return AllOf(text.substr(0, point), Decimal) && AllOf(text.substr(point + 1), Decimal);
+}
+
+void CheckTime(std::string_view text) {
+  const std::int64_t outcome = Outcome(kestrune::ParseTime(text));
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos) {
+    FUZZ_CHECK(outcome == Outcome(kestrune::ParseNumber(text, ValueWidth::kWord)));
+    return;
+  }
+  const std::string_view seconds_text = text.substr(colon + 1);
+  const std::optional<std::int32_t> minutes = kestrune::ParseMinutes(text.substr(0, colon));
+  const std::optional<double> seconds = kestrune::ParseSeconds(seconds_text);
+  if (IsPlainDecimal(seconds_text)) {
+    double expected = 0;
+    const auto [end, error] =
+        std::from_chars(seconds_text.data(), seconds_text.data() + seconds_text.size(), expected);
+    if (error == std::errc()) {
+      FUZZ_CHECK(end == seconds_text.data() + seconds_text.size());
+      FUZZ_CHECK(seconds.has_value() && *seconds == expected);
+    }
+  }
+  if (!minutes || !seconds) {
+    FUZZ_CHECK(outcome == kBadTime);
+    return;
+  }
+  FUZZ_CHECK(outcome != kBadTime);
+  if constexpr (LDBL_MANT_DIG == 64) {
+    const long double total =
+        (static_cast<long double>(*minutes) * 60.0L + static_cast<long double>(*seconds)) * 50.0L;
+    const long double rounded = std::nearbyintl(total);
+    const bool in_range = rounded >= 0.0L && rounded <= 65535.0L;
+    FUZZ_CHECK(outcome == (in_range ? static_cast<std::int64_t>(rounded) : kOutOfRange));
+  } else {
+    FUZZ_CHECK(outcome == kOutOfRange || (outcome >= 0 && outcome <= 0xFFFF));
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  CheckNumbers(text);
+  CheckTime(text);
+  return 0;
+}
