@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# A bounded fuzz run: each libFuzzer target for FUZZ_SECONDS (60) seconds, all at once, starting
+# from the committed corpus. New inputs go to build/fuzz/corpus-<target>, the first folder named,
+# so fuzz/corpus/ stays as committed; a crash leaves build/fuzz/crash-<target>-* and fails the
+# leg. About 1.5 minutes with the build.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+# libFuzzer and the sanitizer runtimes of clang 14.
+if ! dpkg-query -W -f='${Status}' libclang-rt-14-dev 2>/dev/null | grep -q "install ok installed"; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get install -y --no-install-recommends libclang-rt-14-dev ||
+    { apt-get update && apt-get install -y --no-install-recommends libclang-rt-14-dev; }
+fi
+
+cmake --preset fuzz
+cmake --build --preset fuzz -j "$(nproc)"
+
+seconds=${FUZZ_SECONDS:-60}
+targets=(script_line_fuzzer number_fuzzer pipeline_fuzzer)
+declare -A pids
+for target in "${targets[@]}"; do
+  mkdir -p "build/fuzz/corpus-${target}"
+  build/fuzz/fuzz/"${target}" -max_total_time="${seconds}" -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="build/fuzz/crash-${target}-" \
+    "build/fuzz/corpus-${target}" "fuzz/corpus/${target}" >"build/fuzz/${target}.log" 2>&1 &
+  pids[$target]=$!
+done
+
+failed=0
+for target in "${targets[@]}"; do
+  status=0
+  wait "${pids[$target]}" || status=$?
+  log="build/fuzz/${target}.log"
+  executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+  coverage=$(grep -E '^#[0-9]+' "$log" | tail -n 1 | grep -oE 'cov: [0-9]+ ft: [0-9]+' || true)
+  echo "${target}: ${executions:-?} executions, ${coverage:-no coverage line}, exit ${status}"
+  if ((status != 0)); then
+    failed=1
+    tail -n 40 "$log"
+  fi
+done
+exit "$failed"
