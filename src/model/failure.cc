@@ -35,8 +35,7 @@ Status FailUnhandledPlatformError(int platform_error, FailureSite site) {
 }
 
 Status FailOutOfMemory(FailureSite site) {
-  return Status::Failure(FailureKind::kOutOfMemory, 0, "Out of memory",
-                         static_cast<std::uint32_t>(site));
+  return Status::OutOfMemory(static_cast<std::uint32_t>(site));
 }
 
 Status FailWith(std::string message) {

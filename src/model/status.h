@@ -5,6 +5,8 @@
 #define KESTRUNE_MODEL_STATUS_H_
 
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -20,9 +22,25 @@ enum class FailureKind : std::uint8_t {
   kOutOfMemory,  // memory could not be had: the two-line EOutOfMemory report
 };
 
+// Success is a null pointer and a kind byte, so making, testing, moving and dropping a success
+// costs next to nothing on the hot paths that return one for every script line; the details of a
+// failure live out of line. An out-of-memory failure carries no details at all, so it can still be
+// made when nothing more can be allocated.
 class [[nodiscard]] Status {
  public:
   Status() = default;  // success
+
+  Status(const Status& other)
+      : kind_(other.kind_),
+        site_(other.site_),
+        detail_(other.detail_ ? std::make_unique<Detail>(*other.detail_) : nullptr) {}
+  Status(Status&& other) noexcept = default;
+  Status& operator=(const Status& other) {
+    if (this != &other) *this = Status(other);
+    return *this;
+  }
+  Status& operator=(Status&& other) noexcept = default;
+  ~Status() = default;
 
   // REQUIRES: kind != kNone. `code` is the kind's own error code; `message` the complete text of
   // the report's message; `site` a fixed number naming the place that failed (shown by the
@@ -30,28 +48,56 @@ class [[nodiscard]] Status {
   static Status Failure(FailureKind kind, int code, std::string message, std::uint32_t site = 0) {
     Status status;
     status.kind_ = kind;
-    status.code_ = code;
-    status.message_ = std::move(message);
+    status.site_ = site;
+    status.detail_ = std::make_unique<Detail>(Detail{code, 0, std::move(message)});
+    return status;
+  }
+
+  // Memory could not be had at `site`: kind kOutOfMemory, code 0, message "Out of memory".
+  // Allocates nothing.
+  static Status OutOfMemory(std::uint32_t site) noexcept {
+    Status status;
+    status.kind_ = FailureKind::kOutOfMemory;
     status.site_ = site;
     return status;
   }
 
   bool ok() const { return kind_ == FailureKind::kNone; }
   FailureKind kind() const { return kind_; }
-  int code() const { return code_; }
-  const std::string& message() const { return message_; }
+  int code() const { return detail_ ? detail_->code : 0; }
+  const std::string& message() const { return detail_ ? detail_->message : FixedMessage(); }
   std::uint32_t site() const { return site_; }
 
   // The script line a line error belongs to; set by the reading loop, which counts the lines.
-  std::int64_t line() const { return line_; }
-  void set_line(std::int64_t line) { line_ = line; }
+  std::int64_t line() const { return detail_ ? detail_->line : 0; }
+  // REQUIRES: !ok(). A failure without details gains them here, when memory allows.
+  void set_line(std::int64_t line) {
+    if (!detail_) {
+      detail_.reset(new (std::nothrow) Detail{0, 0, std::string()});
+      if (!detail_) return;
+      detail_->message = FixedMessage();  // fits the string's own buffer: nothing to allocate
+    }
+    detail_->line = line;
+  }
 
  private:
+  struct Detail {
+    int code;
+    std::int64_t line;
+    std::string message;
+  };
+
+  // The message of a failure without details: only the out-of-memory failure has none, and
+  // success has an empty one.
+  const std::string& FixedMessage() const {
+    static const std::string kNoMessage;
+    static const std::string kOutOfMemory = "Out of memory";
+    return kind_ == FailureKind::kOutOfMemory ? kOutOfMemory : kNoMessage;
+  }
+
   FailureKind kind_ = FailureKind::kNone;
-  int code_ = 0;
   std::uint32_t site_ = 0;
-  std::int64_t line_ = 0;
-  std::string message_;
+  std::unique_ptr<Detail> detail_;  // null on success and for the out-of-memory failure
 };
 
 // A value or the failure that prevented it. T must be default-constructible.
