@@ -2,8 +2,9 @@
 #ifndef KESTRUNE_SCRIPT_KEYWORDS_H_
 #define KESTRUNE_SCRIPT_KEYWORDS_H_
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <string_view>
 
 namespace kestrune {
 
@@ -27,9 +28,14 @@ enum class Keyword : std::int32_t {
   kFadeLength,
 };
 
-// The number (0 to 15) of the keyword equal to `key`, or -1 when there is none.
-// REQUIRES: `key` is already lower-cased.
-std::int32_t LookupKeyword(std::string_view key);
+inline constexpr std::size_t kLongestKeyword = 13;  // "playerversion"
+
+// A key to look up: its bytes, then zero bytes up to the end.
+using KeyBuffer = std::array<char, 16>;
+
+// The number (0 to 15) of the keyword equal to the first `size` bytes of `key`, or -1 when there
+// is none. REQUIRES: those bytes are already lower-cased and the rest of `key` is zero bytes.
+std::int32_t LookupKeyword(const KeyBuffer& key, std::size_t size);
 
 }  // namespace kestrune
 

@@ -11,25 +11,21 @@
 namespace kestrune {
 namespace {
 
-constexpr std::size_t kLongestKeyword = 13;  // "playerversion"
-
-// Lower-cases the ASCII letters of `key` into `buffer`. Returns false when the key is longer than
-// every keyword, so it cannot be one.
-bool LowerKey(std::string_view key, std::array<char, kLongestKeyword>& buffer,
-              std::string_view* lowered) {
-  if (key.size() > buffer.size()) return false;
+// Lower-cases the ASCII letters of `key` into `buffer`, whose other bytes are zero. Returns false
+// when the key is longer than every keyword, so it cannot be one.
+bool LowerKey(std::string_view key, KeyBuffer& buffer) {
+  if (key.size() > kLongestKeyword) return false;
   for (std::size_t i = 0; i < key.size(); ++i) {
     const char c = key[i];
-    buffer[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    buffer[i] = static_cast<unsigned char>(c - 'A') < 26 ? static_cast<char>(c + ('a' - 'A')) : c;
   }
-  *lowered = std::string_view(buffer.data(), key.size());
   return true;
 }
 
 bool IsNewSong(std::string_view line) {
-  std::array<char, kLongestKeyword> buffer;
-  std::string_view lowered;
-  return LowerKey(line, buffer, &lowered) && lowered == "newsong";
+  KeyBuffer buffer{};
+  return line.size() == 7 && LowerKey(line, buffer) &&
+         std::string_view(buffer.data(), 7) == "newsong";
 }
 
 bool IsSongKeyword(Keyword keyword) {
@@ -129,23 +125,28 @@ Status ParseScriptLine(ModuleDescription& module, std::string_view line) {
   line = TrimBlanks(line);
   if (line.empty()) return Status();
   const std::size_t equals = line.find('=');
-  if (equals == std::string_view::npos && IsNewSong(line)) {
+  if (equals == std::string_view::npos) {
+    if (!IsNewSong(line)) return FailAtLine(LineErrorCode::kBadLineStructure);
     AddSong(module);
     return Status();
   }
-  if (equals == std::string_view::npos || equals == 0 || equals + 1 == line.size()) {
+  if (equals == 0 || equals + 1 == line.size()) {
     return FailAtLine(LineErrorCode::kBadLineStructure);
   }
-  std::array<char, kLongestKeyword> buffer;
-  std::string_view key;
-  std::int32_t number = -1;
-  if (LowerKey(TrimBlanks(line.substr(0, equals)), buffer, &key)) number = LookupKeyword(key);
+  // The line starts with no blank, so neither does the key, nor the value after its own blanks.
+  std::size_t key_size = equals;
+  while (IsBlank(line[key_size - 1])) --key_size;
+  KeyBuffer key{};
+  const std::int32_t number =
+      LowerKey(line.substr(0, key_size), key) ? LookupKeyword(key, key_size) : -1;
   if (number < 0) return FailAtLine(LineErrorCode::kUnknownKeyword);
   const auto keyword = static_cast<Keyword>(number);
   if (IsSongKeyword(keyword) && module.SongCount == 0) {
     return FailAtLine(LineErrorCode::kSongKeywordWithoutSong);
   }
-  return StoreValue(module, keyword, TrimBlanks(line.substr(equals + 1)));
+  std::size_t value = equals + 1;
+  while (IsBlank(line[value])) ++value;  // the last byte of the line is no blank
+  return StoreValue(module, keyword, line.substr(value));
 }
 
 }  // namespace kestrune
