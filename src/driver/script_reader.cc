@@ -41,21 +41,7 @@ Result<bool> ScriptLineReader::HaveInput() {
   return position_ < end_;
 }
 
-Result<bool> ScriptLineReader::Next(std::string_view* line) {
-  // Most lines lie whole in the buffer, line end included: take them without a read.
-  if (position_ < end_) {
-    std::size_t start = position_;
-    if (skip_line_feed_ && buffer_[start] == '\n') ++start;
-    const char* const begin = buffer_.get() + start;
-    if (const void* found = std::memchr(begin, '\r', end_ - start)) {
-      const auto length = static_cast<std::size_t>(static_cast<const char*>(found) - begin);
-      position_ = start + length + 1;
-      skip_line_feed_ = true;
-      *line = std::string_view(begin, length);
-      return true;
-    }
-  }
-
+Result<bool> ScriptLineReader::NextWithRead(std::string_view* line) {
   Result<bool> more = HaveInput();
   if (!more.ok()) return more;
   if (skip_line_feed_ && more.value()) {

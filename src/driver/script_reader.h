@@ -3,6 +3,7 @@
 #define KESTRUNE_DRIVER_SCRIPT_READER_H_
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -50,9 +51,27 @@ class ScriptLineReader {
 
   // Reads the next line, without its line end, into *line, which stays valid until the next
   // call. Returns false at the end of the input.
-  Result<bool> Next(std::string_view* line);
+  Result<bool> Next(std::string_view* line) {
+    // Most lines lie whole in the buffer, line end included: take them here, without a call.
+    if (position_ < end_) {
+      std::size_t start = position_;
+      if (skip_line_feed_ && buffer_[start] == '\n') ++start;
+      const char* const begin = buffer_.get() + start;
+      if (const void* found = std::memchr(begin, '\r', end_ - start)) {
+        const auto length = static_cast<std::size_t>(static_cast<const char*>(found) - begin);
+        position_ = start + length + 1;
+        skip_line_feed_ = true;
+        *line = std::string_view(begin, length);
+        return true;
+      }
+    }
+    return NextWithRead(line);
+  }
 
  private:
+  // Next for a line that runs up to or across the end of the buffer.
+  Result<bool> NextWithRead(std::string_view* line);
+
   // Reads more input when the buffer is used up. Returns false when there is none.
   Result<bool> HaveInput();
 
