@@ -1,11 +1,11 @@
-#include "builder/file_access.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <utility>
+
+#include "builder/file_access.h"
 
 namespace kestrune {
 namespace {
@@ -93,17 +93,6 @@ Result<std::size_t> InputFile::ReadSome(char* buffer, std::size_t size, FailureS
     if (got >= 0) return static_cast<std::size_t>(got);
     if (errno != EINTR) return IoFailure(errno, path_, site);
   }
-}
-
-Status InputFile::ReadExactly(char* buffer, std::size_t size, FailureSite site) {
-  while (size > 0) {
-    Result<std::size_t> got = ReadSome(buffer, size, site);
-    if (!got.ok()) return std::move(got).status();
-    if (got.value() == 0) return FailUnhandled(kIoReadBeyondEnd, site);
-    buffer += got.value();
-    size -= got.value();
-  }
-  return Status();
 }
 
 Status InputFile::Close(FailureSite site) {

@@ -36,10 +36,17 @@ class OutputFile : public ByteSink {
   OutputFile() = default;
   void Abandon();
 
-  std::string path_;       // the output as named
+  std::string path_;  // the output as named
+#ifdef _WIN32
+  std::wstring target_;     // the file to replace: the output, or what its link points at
+  std::wstring temporary_;  // empty when writing in place
+  bool replace_ = false;    // the target exists, and the temporary file replaces it
+  void* handle_ = nullptr;  // a HANDLE
+#else
   std::string target_;     // the file to replace: the output, or what its symlink points at
   std::string temporary_;  // empty when writing in place
   int fd_ = -1;
+#endif
 };
 
 // Removes the temporary file of an output being written, if there is one. Safe to call from a

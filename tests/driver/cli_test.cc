@@ -1,14 +1,12 @@
 // The program as a user runs it: arguments, reports on standard output, exit statuses, the file
 // it writes and what it leaves alone.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "support/file_bytes.h"
 #include "support/run_program.h"
 #include "support/script_text.h"
 
@@ -17,29 +15,20 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ProgramRun;
+using testing::ReadFile;
 using testing::Script;
 using testing::SongLines;
+using testing::WriteFile;
 
 constexpr char kFirstSongMessage[] =
     "\"FirstSong\" parameter must be in range from 0 to number of song minus 1\r\n";
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Each test works in a folder of its own, removed afterwards.
 class CliTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "kestrune-cli-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    folder_ = testing::MakeTemporaryFolder("kestrune-cli-");
+    ASSERT_FALSE(folder_.empty());
   }
   void TearDown() override {
     std::error_code ignored;
@@ -66,6 +55,9 @@ class CliTest : public ::testing::Test {
 
   fs::path folder_;
 };
+
+// The program's file name, as the report of a failure names it ("kestrune.exe" on Windows).
+std::string ProgramFile() { return fs::path(KESTRUNE_BINARY).filename().string(); }
 
 constexpr char kUsage[] = "    Usage:\r\n  Kestrune [inifilename]\r\n";
 
@@ -105,8 +97,8 @@ TEST_F(CliTest, ScriptThatCannotBeOpened) {
   };
   for (const auto& c : cases) {
     const ProgramRun run = Run({c.argument});
-    EXPECT_EQ(run.output,
-              "Exception EInOutError in module kestrune at 00401010.\n" + c.message + ".\r\n")
+    EXPECT_EQ(run.output, "Exception EInOutError in module " + ProgramFile() + " at 00401010.\n" +
+                              c.message + ".\r\n")
         << c.argument;
     EXPECT_EQ(run.exit_status, 1) << c.argument;
   }

@@ -19,6 +19,18 @@ struct ProgramRun {
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                       const std::filesystem::path& folder);
 
+#ifdef _WIN32
+// Runs `program` with `arguments` as the command-line text after the program's quoted name,
+// exactly as written, for cases that the splitting of `RunProgram`'s argument list cannot
+// make (two quotes where an argument begins, a quote inside an argument).
+ProgramRun RunCommandLine(const std::string& program, const std::string& arguments,
+                          const std::filesystem::path& folder);
+#endif
+
+// Makes a new, empty folder in the system's folder for temporary files, its name beginning with
+// `prefix`. When it cannot, records a test failure and returns an empty path.
+std::filesystem::path MakeTemporaryFolder(const std::string& prefix);
+
 }  // namespace kestrune::testing
 
 #endif  // KESTRUNE_TESTS_SUPPORT_RUN_PROGRAM_H_

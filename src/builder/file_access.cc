@@ -1,0 +1,19 @@
+// The parts of the file operations that are the same on every platform.
+#include "builder/file_access.h"
+
+#include <utility>
+
+namespace kestrune {
+
+Status InputFile::ReadExactly(char* buffer, std::size_t size, FailureSite site) {
+  while (size > 0) {
+    Result<std::size_t> got = ReadSome(buffer, size, site);
+    if (!got.ok()) return std::move(got).status();
+    if (got.value() == 0) return FailUnhandled(kIoReadBeyondEnd, site);
+    buffer += got.value();
+    size -= got.value();
+  }
+  return Status();
+}
+
+}  // namespace kestrune

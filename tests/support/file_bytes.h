@@ -1,0 +1,25 @@
+// Whole files as bytes, for tests that write fixtures and read outputs.
+#ifndef KESTRUNE_TESTS_SUPPORT_FILE_BYTES_H_
+#define KESTRUNE_TESTS_SUPPORT_FILE_BYTES_H_
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace kestrune::testing {
+
+inline void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+// The file's bytes; empty when it cannot be read.
+inline std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace kestrune::testing
+
+#endif  // KESTRUNE_TESTS_SUPPORT_FILE_BYTES_H_
