@@ -49,6 +49,37 @@ bool ParseHashForm(std::string_view text, std::uint32_t* value, bool* fits) {
   return true;
 }
 
+// The forms nearly every value takes, read in one pass: at most 8 decimal digits, or "$", "0x",
+// "0X" or "#" and 1 to 8 hexadecimal digits. Each of them has the same value in the integer form
+// as in the "#" form, and none can overflow. Returns nothing for any other text, which the full
+// rules then decide on.
+std::optional<std::uint32_t> ParseShortNumber(std::string_view text) {
+  if (text.empty() || text.size() > 10) return std::nullopt;
+  std::size_t at = 0;
+  if (text[0] == '$' || text[0] == '#') {
+    at = 1;
+  } else if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    at = 2;
+  }
+  const std::size_t digits = text.size() - at;
+  if (digits == 0 || digits > 8) return std::nullopt;
+  std::uint32_t value = 0;
+  if (at == 0) {
+    for (const char c : text) {
+      const auto digit = static_cast<std::uint32_t>(static_cast<unsigned char>(c) - '0');
+      if (digit > 9) return std::nullopt;
+      value = value * 10 + digit;
+    }
+    return value;
+  }
+  for (; at < text.size(); ++at) {
+    const int digit = HexDigitValue(text[at]);
+    if (digit < 0) return std::nullopt;
+    value = (value << 4) | static_cast<std::uint32_t>(digit);
+  }
+  return value;
+}
+
 }  // namespace
 
 std::optional<std::int64_t> ParseIntegerForm(std::string_view text) {
@@ -85,6 +116,10 @@ std::optional<std::int64_t> ParseIntegerForm(std::string_view text) {
 
 Result<std::uint32_t> ParseNumber(std::string_view text, ValueWidth width) {
   const std::int64_t max = width == ValueWidth::kByte ? 0xFF : 0xFFFF;
+  if (const std::optional<std::uint32_t> value = ParseShortNumber(text)) {
+    if (*value > max) return FailAtLine(LineErrorCode::kOutOfRange);
+    return *value;
+  }
   if (const std::optional<std::int64_t> value = ParseIntegerForm(text)) {
     if (*value < 0 || *value > max) return FailAtLine(LineErrorCode::kOutOfRange);
     return static_cast<std::uint32_t>(*value);

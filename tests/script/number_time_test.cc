@@ -39,6 +39,23 @@ TEST(NumberTest, ValuesOfAWordField) {
       {"#0000000000000000000000FFFF", kAccepted, 65535},  // any number of "#" digits
       {"$00000000000000000010", kAccepted, 16},           // leading zeros are not significant
       {"-$FFFFFFFFFFFFFFFF", kAccepted, 1},               // the pattern -1, negated
+      // Around 8 digits and 10 bytes, in every form.
+      {"0", kAccepted, 0},
+      {"$0", kAccepted, 0},
+      {"00065535", kAccepted, 65535},
+      {"000065535", kAccepted, 65535},
+      {"0x0000FFFF", kAccepted, 65535},
+      {"0x00000FFFF", kAccepted, 65535},
+      {"#0000FFFF", kAccepted, 65535},
+      {"$000000000", kAccepted, 0},
+      {"99999999", 6, 0},
+      {"999999999", 6, 0},
+      {"$FFFFFFFF", 6, 0},
+      {"#FFFFFFFF", 6, 0},
+      {"0xFFFFFFFF", 6, 0},
+      {"$100000000", 6, 0},
+      {"12345678x", 3, 0},
+      {"0x1234567G", 3, 0},
       {"65536", 6, 0},
       {"4294967296", 6, 0},
       {"#10000", 6, 0},
