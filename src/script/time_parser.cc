@@ -1,6 +1,7 @@
 #include "script/time_parser.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <limits>
 #include <string>
@@ -37,9 +38,48 @@ std::int64_t DecimalMagnitude(std::string_view integer, std::string_view fractio
   return magnitude;
 }
 
+// Decimal digits alone, at most 9 of them: the minutes nearly every time has.
+std::optional<std::int32_t> ParsePlainMinutes(std::string_view text) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  std::int32_t value = 0;
+  for (const char c : text) {
+    const auto digit = static_cast<std::uint32_t>(static_cast<unsigned char>(c) - '0');
+    if (digit > 9) return std::nullopt;
+    value = value * 10 + static_cast<std::int32_t>(digit);
+  }
+  return value;
+}
+
+// Digits with at most one point among them and at most 15 digits in all: the digits read as an
+// integer, which a double holds exactly, over a power of ten that a double holds exactly too.
+// That one division is correctly rounded, so it gives the double the full conversion gives.
+std::optional<double> ParsePlainSeconds(std::string_view text) {
+  constexpr std::array<double, 16> kPowersOfTen = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  if (text.size() > kPowersOfTen.size()) return std::nullopt;
+  std::uint64_t digits = 0;
+  std::size_t count = 0;
+  std::size_t point = text.size();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto digit = static_cast<std::uint64_t>(static_cast<unsigned char>(text[i]) - '0');
+    if (digit <= 9) {
+      digits = digits * 10 + digit;
+      ++count;
+    } else if (text[i] == '.' && point == text.size()) {
+      point = i;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (count == 0 || count >= kPowersOfTen.size()) return std::nullopt;
+  const std::size_t fraction_digits = point == text.size() ? 0 : text.size() - point - 1;
+  return static_cast<double>(digits) / kPowersOfTen[fraction_digits];
+}
+
 }  // namespace
 
 std::optional<std::int32_t> ParseMinutes(std::string_view text) {
+  if (const std::optional<std::int32_t> plain = ParsePlainMinutes(text)) return plain;
   std::size_t prefix = 0;
   if (!text.empty() && (text[0] == '$' || text[0] == 'x' || text[0] == 'X')) {
     prefix = 1;
@@ -72,6 +112,7 @@ std::optional<std::int32_t> ParseMinutes(std::string_view text) {
 }
 
 std::optional<double> ParseSeconds(std::string_view text) {
+  if (const std::optional<double> plain = ParsePlainSeconds(text)) return plain;
   std::size_t at = text.find_first_not_of(' ');
   if (at == std::string_view::npos) return std::nullopt;
   bool negative = false;

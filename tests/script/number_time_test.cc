@@ -1,7 +1,9 @@
 // Numeric and time values, through the lines that carry them.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -211,6 +213,28 @@ TEST(TimeTest, SongLengthValues) {
     if (c.code == kAccepted) {
       EXPECT_EQ(module.CurrentData().songLength, c.expected);
     }
+  }
+}
+
+// Seconds of digits and a point, as nearly every time has them, come out as the very double that
+// std::from_chars reads from the same digits: checked over texts of 1 to 18 bytes, around the
+// 15 digits up to which the digits are converted in one division.
+TEST(TimeTest, PlainSecondsAreCorrectlyRounded) {
+  std::mt19937_64 random(6);
+  for (int round = 0; round < 20000; ++round) {
+    const std::size_t size = 1 + random() % 18;
+    std::string text;
+    for (std::size_t i = 0; i < size; ++i) text.push_back(static_cast<char>('0' + random() % 10));
+    if (random() % 4 != 0) text[random() % size] = '.';
+    if (text == ".") continue;
+    SCOPED_TRACE(text);
+    const std::string full = text[0] == '.' ? "0" + text : text;
+    double expected = 0;
+    const auto result = std::from_chars(full.data(), full.data() + full.size(), expected);
+    ASSERT_EQ(result.ec, std::errc());
+    const std::optional<double> seconds = ParseSeconds(text);
+    ASSERT_TRUE(seconds.has_value());
+    EXPECT_EQ(*seconds, expected);
   }
 }
 
