@@ -66,15 +66,17 @@ std::optional<std::int64_t> ExpectedIntegerForm(std::string_view text) {
   return static_cast<std::int64_t>(negative ? 0 - *pattern : *pattern);
 }
 
-// ParseNumber's outcome: the value, or 1000 + the line error.
+// A conversion's outcome: the value, or kError + the line error, beyond every value.
+constexpr std::int64_t kError = std::int64_t{1} << 32;
 std::int64_t Outcome(const kestrune::Result<std::uint32_t>& result) {
   if (result.ok()) return result.value();
   FUZZ_CHECK(result.status().kind() == kestrune::FailureKind::kLine);
-  return 1000 + result.status().code();
+  return kError + result.status().code();
 }
-constexpr std::int64_t kBadNumber = 1000 + static_cast<int>(kestrune::LineErrorCode::kBadNumber);
-constexpr std::int64_t kOutOfRange = 1000 + static_cast<int>(kestrune::LineErrorCode::kOutOfRange);
-constexpr std::int64_t kBadTime = 1000 + static_cast<int>(kestrune::LineErrorCode::kBadTime);
+constexpr std::int64_t kBadNumber = kError + static_cast<int>(kestrune::LineErrorCode::kBadNumber);
+constexpr std::int64_t kOutOfRange =
+    kError + static_cast<int>(kestrune::LineErrorCode::kOutOfRange);
+constexpr std::int64_t kBadTime = kError + static_cast<int>(kestrune::LineErrorCode::kBadTime);
 
 std::int64_t ExpectedNumber(std::string_view text, std::int64_t max) {
   if (const std::optional<std::int64_t> value = ExpectedIntegerForm(text)) {
