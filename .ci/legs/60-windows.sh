@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The Windows cross build (Debian's mingw-w64, POSIX threads variant, linked statically) with its
+# whole test suite under Wine, then the same outputs as the x86-64 build, byte for byte.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+packages=(g++-mingw-w64-x86-64-posix wine64 googletest)
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+    missing+=("$package")
+done
+if ((${#missing[@]})); then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update
+  apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# A Wine prefix of our own, made once for the whole leg; no Mono or Gecko installer, no debug
+# output. The server keeps running between the tests' programs and is stopped at the end.
+export WINEPREFIX
+WINEPREFIX=$(mktemp -d)/wine
+mkdir "$WINEPREFIX"
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wine=$(command -v wine || command -v wine64 || echo /usr/lib/wine/wine64)
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+trap '"$wineserver" -k 2>/dev/null || true; rm -rf "$(dirname "$WINEPREFIX")"' EXIT
+"$wineserver" -p 60
+"$wine" wineboot --init > /dev/null 2>&1
+
+cmake --workflow --preset windows
+
+reference=build/dev/src/kestrune
+if [ ! -x "$reference" ]; then
+  cmake -S . -B build/win-host -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF > /dev/null
+  cmake --build build/win-host --target kestrune -j "$(nproc)" > /dev/null
+  reference=build/win-host/src/kestrune
+fi
+bash tests/cross/compare_outputs.sh "$reference" "$wine" build/windows/src/kestrune.exe
