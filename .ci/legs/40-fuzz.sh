@@ -21,8 +21,10 @@ targets=(script_line_fuzzer number_fuzzer pipeline_fuzzer)
 declare -A pids
 for target in "${targets[@]}"; do
   mkdir -p "build/fuzz/corpus-${target}"
+  dict=()
+  [ "$target" = number_fuzzer ] || dict=(-dict=fuzz/script.dict)
   build/fuzz/fuzz/"${target}" -max_total_time="${seconds}" -timeout=10 -rss_limit_mb=2048 \
-    -print_final_stats=1 -artifact_prefix="build/fuzz/crash-${target}-" \
+    -print_final_stats=1 -artifact_prefix="build/fuzz/crash-${target}-" "${dict[@]}" \
     "build/fuzz/corpus-${target}" "fuzz/corpus/${target}" >"build/fuzz/${target}.log" 2>&1 &
   pids[$target]=$!
 done
