@@ -38,18 +38,23 @@ void InternTable::Clear() {
 
 std::int32_t InternTable::Intern(std::string_view text) {
   const std::uint32_t hash = HashText(text);
-  std::size_t slot = SlotOf(hash);
+  const std::uint32_t mask = Mask();
+  const std::uint32_t high_bits = hash & ~mask;
+  std::uint32_t slot = hash & mask;
   for (;;) {
-    const std::int32_t entry = slots_[slot];
-    if (entry == kEmptySlot) break;
-    if (hashes_[static_cast<std::size_t>(entry)] == hash && Text(entry) == text) return entry;
-    slot = (slot + 1) & (slots_.size() - 1);
+    const std::uint32_t held = slots_[slot];
+    if (held == kEmptySlot) break;
+    if ((held & ~mask) == high_bits) {
+      const auto entry = static_cast<std::int32_t>((held & mask) - 1);
+      if (Text(entry) == text) return entry;
+    }
+    slot = (slot + 1) & mask;
   }
   const auto index = static_cast<std::int32_t>(hashes_.size());
   bytes_.append(text);
   starts_.push_back(bytes_.size());
   hashes_.push_back(hash);
-  slots_[slot] = index;
+  slots_[slot] = high_bits | static_cast<std::uint32_t>(index + 1);
   // Keep the load at most one half, so probe runs stay short.
   if (hashes_.size() * 2 > slots_.size()) Grow();
   return index;
@@ -57,10 +62,12 @@ std::int32_t InternTable::Intern(std::string_view text) {
 
 void InternTable::Grow() {
   slots_.assign(slots_.size() * 2, kEmptySlot);
+  const std::uint32_t mask = Mask();
   for (std::size_t entry = 0; entry < hashes_.size(); ++entry) {
-    std::size_t slot = SlotOf(hashes_[entry]);
-    while (slots_[slot] != kEmptySlot) slot = (slot + 1) & (slots_.size() - 1);
-    slots_[slot] = static_cast<std::int32_t>(entry);
+    const std::uint32_t hash = hashes_[entry];
+    std::uint32_t slot = hash & mask;
+    while (slots_[slot] != kEmptySlot) slot = (slot + 1) & mask;
+    slots_[slot] = (hash & ~mask) | static_cast<std::uint32_t>(entry + 1);
   }
 }
 

@@ -33,15 +33,19 @@ class InternTable {
   void Clear();
 
  private:
-  static constexpr std::int32_t kEmptySlot = -1;
+  static constexpr std::uint32_t kEmptySlot = 0;
 
   void Grow();
-  std::size_t SlotOf(std::uint32_t hash) const { return hash & (slots_.size() - 1); }
+  std::uint32_t Mask() const { return static_cast<std::uint32_t>(slots_.size() - 1); }
 
   std::string bytes_;                  // every text, back to back
   std::vector<std::uint64_t> starts_;  // text i is bytes_[starts_[i], starts_[i + 1])
-  std::vector<std::uint32_t> hashes_;  // hash of text i, to skip most comparisons
-  std::vector<std::int32_t> slots_;    // entry numbers or kEmptySlot; a power of two long
+  std::vector<std::uint32_t> hashes_;  // hash of text i, for placing it anew when the slots grow
+  // A power of two long. Under the mask's bits a slot holds its entry's number plus one, or
+  // kEmptySlot; above them the bits of its hash that the slot's number does not use, so that a
+  // probe reads nothing but the slot until the hash matches. The load stays at most one half, so
+  // every entry number plus one fits under the mask.
+  std::vector<std::uint32_t> slots_;
 };
 
 }  // namespace kestrune
