@@ -3,12 +3,12 @@
 #define KESTRUNE_DRIVER_SCRIPT_READER_H_
 
 #include <cstddef>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "builder/file_access.h"
+#include "model/byte_words.h"
 #include "model/status.h"
 
 namespace kestrune {
@@ -57,8 +57,8 @@ class ScriptLineReader {
       std::size_t start = position_;
       if (skip_line_feed_ && buffer_[start] == '\n') ++start;
       const char* const begin = buffer_.get() + start;
-      if (const void* found = std::memchr(begin, '\r', end_ - start)) {
-        const auto length = static_cast<std::size_t>(static_cast<const char*>(found) - begin);
+      if (const char* found = FindByte(begin, buffer_.get() + end_, '\r')) {
+        const auto length = static_cast<std::size_t>(found - begin);
         position_ = start + length + 1;
         skip_line_feed_ = true;
         *line = std::string_view(begin, length);

@@ -1,8 +1,9 @@
 #include "script/keywords.h"
 
-#include <bit>
-#include <cstring>
-#include <string_view>
+#include <array>
+#include <cstddef>
+
+#include "model/byte_words.h"
 
 namespace kestrune {
 namespace {
@@ -13,22 +14,43 @@ constexpr std::array<std::string_view, 16> kKeywords = {
     "fileversion", "playerversion", "songlength",  "fadelength",
 };
 
-struct KeyWords {
-  std::uint64_t low;
-  std::uint64_t high;
-};
-static_assert(sizeof(KeyWords) == sizeof(KeyBuffer));
+constexpr std::size_t kLongestKeyword = 13;  // "playerversion"
 
-// The keywords as they stand in a key buffer, compared two words at a time.
-constexpr std::array<KeyWords, kKeywords.size()> kKeywordWords = [] {
-  std::array<KeyWords, kKeywords.size()> words{};
-  for (std::size_t i = 0; i < kKeywords.size(); ++i) {
-    KeyBuffer key{};
-    for (std::size_t j = 0; j < kKeywords[i].size(); ++j) key[j] = kKeywords[i][j];
-    words[i] = std::bit_cast<KeyWords>(key);
+// A key of up to 16 bytes, lower-cased, in two words: bytes 0 to 7 and 8 to 15, zero beyond it.
+struct KeyWords {
+  std::uint64_t low = 0;
+  std::uint64_t high = 0;
+};
+
+constexpr KeyWords WordsOf(std::string_view keyword) {
+  KeyWords words;
+  for (std::size_t i = 0; i < keyword.size(); ++i) {
+    const auto byte = static_cast<std::uint64_t>(static_cast<unsigned char>(keyword[i]));
+    (i < 8 ? words.low : words.high) |= byte << (8 * (i % 8));
   }
   return words;
+}
+
+// REQUIRES: key.size() <= 16
+KeyWords LoweredWords(std::string_view key) {
+  KeyWords words;
+  if (key.size() <= 8) {
+    words.low = LoadShortWord(key.data(), key.size());
+  } else {
+    words.low = LoadWord(key.data());
+    words.high = LowerAsciiWord(LoadShortWord(key.data() + 8, key.size() - 8));
+  }
+  words.low = LowerAsciiWord(words.low);
+  return words;
+}
+
+constexpr std::array<KeyWords, kKeywords.size()> kKeywordWords = [] {
+  std::array<KeyWords, kKeywords.size()> words{};
+  for (std::size_t i = 0; i < kKeywords.size(); ++i) words[i] = WordsOf(kKeywords[i]);
+  return words;
 }();
+
+constexpr KeyWords kNewSong = WordsOf("newsong");
 
 // No two keywords have both the same length and the same first letter, so that pair picks the
 // one keyword a key can be: the table holds its number, or -1.
@@ -45,17 +67,24 @@ constexpr KeywordsByLengthAndLetter kByLengthAndLetter = [] {
   return table;
 }();
 
+bool SameWords(const KeyWords& a, const KeyWords& b) {
+  return ((a.low ^ b.low) | (a.high ^ b.high)) == 0;
+}
+
 }  // namespace
 
-std::int32_t LookupKeyword(const KeyBuffer& key, std::size_t size) {
-  const auto letter = static_cast<unsigned char>(key[0] - 'a');
-  if (size > kLongestKeyword || letter >= 26) return -1;
-  const std::int8_t number = kByLengthAndLetter[size][letter];
-  if (number < 0) return -1;
-  KeyWords words;
-  std::memcpy(&words, key.data(), sizeof(words));
-  const KeyWords& keyword = kKeywordWords[static_cast<std::size_t>(number)];
-  return ((words.low ^ keyword.low) | (words.high ^ keyword.high)) == 0 ? number : -1;
+std::int32_t LookupKeyword(std::string_view key) {
+  if (key.empty() || key.size() > kLongestKeyword) return -1;
+  const KeyWords words = LoweredWords(key);
+  const auto letter = static_cast<std::size_t>((words.low & 0xFF) - 'a');
+  if (letter >= 26) return -1;
+  const std::int8_t number = kByLengthAndLetter[key.size()][letter];
+  if (number < 0 || !SameWords(words, kKeywordWords[static_cast<std::size_t>(number)])) return -1;
+  return number;
+}
+
+bool IsNewSong(std::string_view key) {
+  return key.size() == 7 && SameWords(LoweredWords(key), kNewSong);
 }
 
 }  // namespace kestrune

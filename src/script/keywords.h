@@ -2,9 +2,8 @@
 #ifndef KESTRUNE_SCRIPT_KEYWORDS_H_
 #define KESTRUNE_SCRIPT_KEYWORDS_H_
 
-#include <array>
-#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace kestrune {
 
@@ -28,14 +27,12 @@ enum class Keyword : std::int32_t {
   kFadeLength,
 };
 
-inline constexpr std::size_t kLongestKeyword = 13;  // "playerversion"
+// The number (0 to 15) of the keyword that `key` is, its ASCII letters in either case, or -1 when
+// it is none.
+std::int32_t LookupKeyword(std::string_view key);
 
-// A key to look up: its bytes, then zero bytes up to the end.
-using KeyBuffer = std::array<char, 16>;
-
-// The number (0 to 15) of the keyword equal to the first `size` bytes of `key`, or -1 when there
-// is none. REQUIRES: those bytes are already lower-cased and the rest of `key` is zero bytes.
-std::int32_t LookupKeyword(const KeyBuffer& key, std::size_t size);
+// Whether `key` is "newsong", its ASCII letters in either case.
+bool IsNewSong(std::string_view key);
 
 }  // namespace kestrune
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "model/byte_words.h"
 #include "script/keywords.h"
 #include "script/line_errors.h"
 #include "script/number_parser.h"
@@ -10,23 +11,6 @@
 
 namespace kestrune {
 namespace {
-
-// Lower-cases the ASCII letters of `key` into `buffer`, whose other bytes are zero. Returns false
-// when the key is longer than every keyword, so it cannot be one.
-bool LowerKey(std::string_view key, KeyBuffer& buffer) {
-  if (key.size() > kLongestKeyword) return false;
-  for (std::size_t i = 0; i < key.size(); ++i) {
-    const char c = key[i];
-    buffer[i] = static_cast<unsigned char>(c - 'A') < 26 ? static_cast<char>(c + ('a' - 'A')) : c;
-  }
-  return true;
-}
-
-bool IsNewSong(std::string_view line) {
-  KeyBuffer buffer{};
-  return line.size() == 7 && LowerKey(line, buffer) &&
-         std::string_view(buffer.data(), 7) == "newsong";
-}
 
 bool IsSongKeyword(Keyword keyword) {
   switch (keyword) {
@@ -124,21 +108,20 @@ std::string_view TrimBlanks(std::string_view text) {
 Status ParseScriptLine(ModuleDescription& module, std::string_view line) {
   line = TrimBlanks(line);
   if (line.empty()) return Status();
-  const std::size_t equals = line.find('=');
-  if (equals == std::string_view::npos) {
+  const char* const found = FindByte(line.data(), line.data() + line.size(), '=');
+  if (found == nullptr) {
     if (!IsNewSong(line)) return FailAtLine(LineErrorCode::kBadLineStructure);
     AddSong(module);
     return Status();
   }
+  const auto equals = static_cast<std::size_t>(found - line.data());
   if (equals == 0 || equals + 1 == line.size()) {
     return FailAtLine(LineErrorCode::kBadLineStructure);
   }
   // The line starts with no blank, so neither does the key, nor the value after its own blanks.
   std::size_t key_size = equals;
   while (IsBlank(line[key_size - 1])) --key_size;
-  KeyBuffer key{};
-  const std::int32_t number =
-      LowerKey(line.substr(0, key_size), key) ? LookupKeyword(key, key_size) : -1;
+  const std::int32_t number = LookupKeyword(line.substr(0, key_size));
   if (number < 0) return FailAtLine(LineErrorCode::kUnknownKeyword);
   const auto keyword = static_cast<Keyword>(number);
   if (IsSongKeyword(keyword) && module.SongCount == 0) {

@@ -66,6 +66,41 @@ TEST(ScriptLineTest, LineStructureTable) {
   }
 }
 
+// Each keyword in either letter case, and keys one byte away from it, which are unknown: another
+// letter at any place, the byte with its high bit set (no letter case beyond ASCII), one byte
+// more or less.
+TEST(ScriptLineTest, KeywordsAndKeysNextToThem) {
+  const std::vector<std::string> keywords = {
+      "author",      "misc",          "ripper",      "name",       "firstsong", "stack",
+      "hireg",       "loreg",         "codeaddress", "codename",   "interrupt", "init",
+      "fileversion", "playerversion", "songlength",  "fadelength",
+  };
+  const auto outcome = [](const std::string& key) {
+    ModuleDescription module = ModuleWithOneBlock();
+    return LineOutcome(ParseScriptLine(module, key + " = 1"));
+  };
+  for (const std::string& keyword : keywords) {
+    SCOPED_TRACE(keyword);
+    std::string upper = keyword;
+    for (char& c : upper) c = static_cast<char>(c - 'a' + 'A');
+    EXPECT_EQ(outcome(keyword), kAccepted);
+    EXPECT_EQ(outcome(upper), kAccepted);
+    for (std::size_t i = 0; i < keyword.size(); ++i) {
+      SCOPED_TRACE(i);
+      for (const std::string& spelling : {keyword, upper}) {
+        std::string other_letter = spelling;
+        other_letter[i] = static_cast<char>(other_letter[i] ^ 0x01);
+        EXPECT_EQ(outcome(other_letter), 1);
+        std::string high_bit = spelling;
+        high_bit[i] = static_cast<char>(high_bit[i] ^ 0x80);
+        EXPECT_EQ(outcome(high_bit), 1);
+      }
+    }
+    EXPECT_EQ(outcome(keyword + "s"), 1);
+    EXPECT_EQ(outcome(keyword.substr(0, keyword.size() - 1)), 1);
+  }
+}
+
 TEST(ScriptLineTest, BlankLinesAreIgnored) {
   for (const std::string& line : {std::string(""), std::string(" \t\r\x01\x1F "),
                                   std::string("\0\0", 2), std::string("\n\n")}) {
