@@ -32,7 +32,11 @@ void ResetModule(ModuleDescription& module) {
 void AddSong(ModuleDescription& module) {
   ++module.SongCount;
   if (module.songDescriptors.size() > static_cast<std::size_t>(kMaxSongs)) {
-    module.songDescriptors.back() = SongDescriptor{};
+    // Songs past the last that is kept take turns in its place, many thousands of them in a
+    // long script: its block list is emptied but keeps its storage for the next one.
+    SongDescriptor& descriptor = module.songDescriptors.back();
+    descriptor.nameIndex = SongDescriptor{}.nameIndex;
+    descriptor.blocks.clear();
     module.songEntries.back() = SongEntry{};
     module.songData.back() = SongData{};
     module.songPoints.back() = SongPoints{};
