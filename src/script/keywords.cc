@@ -16,7 +16,14 @@ constexpr std::array<std::string_view, 16> kKeywords = {
 
 constexpr std::size_t kLongestKeyword = 13;  // "playerversion"
 
-// A key of up to 16 bytes, lower-cased, in two words: bytes 0 to 7 and 8 to 15, zero beyond it.
+// Every keyword, and "newsong", is made of small letters alone, and the only bytes that turn into
+// a small letter when bit 5 (0x20) is set are that letter and its capital. So a key of the same
+// length equals a keyword, letter case aside, exactly when the two agree with bit 5 set in every
+// byte: no lower-casing needed.
+constexpr std::uint64_t kCaseBits = kEveryByte * 0x20;
+
+// A key of up to 16 bytes in two words, bytes 0 to 7 and 8 to 15, zero beyond it, and then bit 5
+// set in every byte.
 struct KeyWords {
   std::uint64_t low = 0;
   std::uint64_t high = 0;
@@ -28,20 +35,33 @@ constexpr KeyWords WordsOf(std::string_view keyword) {
     const auto byte = static_cast<std::uint64_t>(static_cast<unsigned char>(keyword[i]));
     (i < 8 ? words.low : words.high) |= byte << (8 * (i % 8));
   }
+  words.low |= kCaseBits;
+  words.high |= kCaseBits;
   return words;
 }
 
-// REQUIRES: key.size() <= 16
-KeyWords LoweredWords(std::string_view key) {
+// REQUIRES: 1 <= key.size() <= 13 and readable_end - key.data() >= key.size()
+KeyWords CaselessWords(std::string_view key, const char* readable_end) {
   KeyWords words;
-  if (key.size() <= 8) {
-    words.low = LoadShortWord(key.data(), key.size());
+  const std::size_t size = key.size();
+  if (readable_end - key.data() >= 16) {
+    // Two whole words, the bytes beyond the key masked off: no branch on the key's length.
+    const std::uint64_t ones = ~std::uint64_t{0};
+    words.low = LoadWord(key.data()) & (size >= 8 ? ones : ~(ones << (8 * size)));
+    words.high = LoadWord(key.data() + 8) & (size > 8 ? ~(ones << (8 * (size - 8))) : 0);
+  } else if (size <= 8) {
+    words.low = LoadShortWord(key.data(), size);
   } else {
     words.low = LoadWord(key.data());
-    words.high = LowerAsciiWord(LoadShortWord(key.data() + 8, key.size() - 8));
+    words.high = LoadShortWord(key.data() + 8, size - 8);
   }
-  words.low = LowerAsciiWord(words.low);
+  words.low |= kCaseBits;
+  words.high |= kCaseBits;
   return words;
+}
+
+bool SameWords(const KeyWords& a, const KeyWords& b) {
+  return ((a.low ^ b.low) | (a.high ^ b.high)) == 0;
 }
 
 constexpr std::array<KeyWords, kKeywords.size()> kKeywordWords = [] {
@@ -59,23 +79,22 @@ constexpr KeywordsByLengthAndLetter kByLengthAndLetter = [] {
   KeywordsByLengthAndLetter table{};
   for (auto& row : table) row.fill(-1);
   for (std::size_t i = 0; i < kKeywords.size(); ++i) {
+    for (const char c : kKeywords[i]) {
+      if (c < 'a' || c > 'z') throw "a keyword of other bytes than small letters";  // no constant
+    }
     std::int8_t& entry =
         table[kKeywords[i].size()][static_cast<std::size_t>(kKeywords[i][0] - 'a')];
-    if (entry >= 0) throw "two keywords of the same length and first letter";  // no constant
+    if (entry >= 0) throw "two keywords of the same length and first letter";
     entry = static_cast<std::int8_t>(i);
   }
   return table;
 }();
 
-bool SameWords(const KeyWords& a, const KeyWords& b) {
-  return ((a.low ^ b.low) | (a.high ^ b.high)) == 0;
-}
-
 }  // namespace
 
-std::int32_t LookupKeyword(std::string_view key) {
+std::int32_t LookupKeyword(std::string_view key, const char* readable_end) {
   if (key.empty() || key.size() > kLongestKeyword) return -1;
-  const KeyWords words = LoweredWords(key);
+  const KeyWords words = CaselessWords(key, readable_end);
   const auto letter = static_cast<std::size_t>((words.low & 0xFF) - 'a');
   if (letter >= 26) return -1;
   const std::int8_t number = kByLengthAndLetter[key.size()][letter];
@@ -84,7 +103,7 @@ std::int32_t LookupKeyword(std::string_view key) {
 }
 
 bool IsNewSong(std::string_view key) {
-  return key.size() == 7 && SameWords(LoweredWords(key), kNewSong);
+  return key.size() == 7 && SameWords(CaselessWords(key, key.data() + key.size()), kNewSong);
 }
 
 }  // namespace kestrune

@@ -28,8 +28,12 @@ enum class Keyword : std::int32_t {
 };
 
 // The number (0 to 15) of the keyword that `key` is, its ASCII letters in either case, or -1 when
-// it is none.
-std::int32_t LookupKeyword(std::string_view key);
+// it is none. Bytes after the key up to `readable_end` may be read too, which is faster when
+// there are 16 bytes from the key's start. REQUIRES: readable_end >= key.data() + key.size()
+std::int32_t LookupKeyword(std::string_view key, const char* readable_end);
+inline std::int32_t LookupKeyword(std::string_view key) {
+  return LookupKeyword(key, key.data() + key.size());
+}
 
 // Whether `key` is "newsong", its ASCII letters in either case.
 bool IsNewSong(std::string_view key);

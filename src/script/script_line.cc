@@ -121,7 +121,7 @@ Status ParseScriptLine(ModuleDescription& module, std::string_view line) {
   // The line starts with no blank, so neither does the key, nor the value after its own blanks.
   std::size_t key_size = equals;
   while (IsBlank(line[key_size - 1])) --key_size;
-  const std::int32_t number = LookupKeyword(line.substr(0, key_size));
+  const std::int32_t number = LookupKeyword(line.substr(0, key_size), line.data() + line.size());
   if (number < 0) return FailAtLine(LineErrorCode::kUnknownKeyword);
   const auto keyword = static_cast<Keyword>(number);
   if (IsSongKeyword(keyword) && module.SongCount == 0) {
