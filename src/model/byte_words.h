@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kestrune {
 
 inline constexpr std::uint64_t kEveryByte = 0x0101010101010101;
@@ -60,6 +64,15 @@ inline std::size_t FindByteInWord(std::uint64_t word, char byte) {
 
 // The first byte equal to `byte` in [begin, end), or nullptr.
 inline const char* FindByte(const char* begin, const char* end, char byte) {
+#if defined(__SSE2__)
+  // Sixteen bytes a step where the processor has the instructions for it, as every x86-64 has.
+  const __m128i wanted = _mm_set1_epi8(byte);
+  for (; end - begin >= 16; begin += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin));
+    const auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)));
+    if (found != 0) return begin + std::countr_zero(found);
+  }
+#endif
   for (; end - begin >= 8; begin += 8) {
     const std::size_t at = FindByteInWord(LoadWord(begin), byte);
     if (at < 8) return begin + at;

@@ -8,11 +8,11 @@
 namespace kestrune {
 namespace {
 
-// Every position of the byte looked for, in texts of 0 to 20 bytes, at every offset from an
+// Every position of the byte looked for, in texts of 0 to 40 bytes, at every offset from an
 // aligned start, against std::memchr; bytes of the same low bits and bytes 0x80 and up around it.
 TEST(ByteWordsTest, FindByteAgreesWithMemchr) {
   for (const char wanted : {'\r', '=', '\0', static_cast<char>(0x8D), static_cast<char>(0xFF)}) {
-    for (std::size_t size = 0; size <= 20; ++size) {
+    for (std::size_t size = 0; size <= 40; ++size) {
       for (std::size_t at = 0; at <= size; ++at) {  // at == size: not in the text
         std::string text;
         for (std::size_t i = 0; i < size; ++i) {
