@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "model/large_array_allocator.h"
+
 namespace kestrune {
 
 // Texts are compared exactly, byte for byte; entries are never removed or changed, so an index
@@ -38,14 +40,17 @@ class InternTable {
   void Grow();
   std::uint32_t Mask() const { return static_cast<std::uint32_t>(slots_.size() - 1); }
 
-  std::string bytes_;                  // every text, back to back
-  std::vector<std::uint64_t> starts_;  // text i is bytes_[starts_[i], starts_[i + 1])
-  std::vector<std::uint32_t> hashes_;  // hash of text i, for placing it anew when the slots grow
+  template <typename T>
+  using LargeArray = std::vector<T, LargeArrayAllocator<T>>;
+
+  std::basic_string<char, std::char_traits<char>, LargeArrayAllocator<char>> bytes_;  // every text
+  LargeArray<std::uint64_t> starts_;  // text i is bytes_[starts_[i], starts_[i + 1])
+  LargeArray<std::uint32_t> hashes_;  // hash of text i, for placing it anew when the slots grow
   // A power of two long. Under the mask's bits a slot holds its entry's number plus one, or
   // kEmptySlot; above them the bits of its hash that the slot's number does not use, so that a
   // probe reads nothing but the slot until the hash matches. The load stays at most one half, so
   // every entry number plus one fits under the mask.
-  std::vector<std::uint32_t> slots_;
+  LargeArray<std::uint32_t> slots_;
 };
 
 }  // namespace kestrune
