@@ -7,11 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 # libFuzzer and the sanitizer runtimes of clang 14.
-if ! dpkg-query -W -f='${Status}' libclang-rt-14-dev 2>/dev/null | grep -q "install ok installed"; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get install -y --no-install-recommends libclang-rt-14-dev ||
-    { apt-get update && apt-get install -y --no-install-recommends libclang-rt-14-dev; }
-fi
+. .ci/install-packages.sh
+install_packages libclang-rt-14-dev
 
 cmake --preset fuzz
 cmake --build --preset fuzz -j "$(nproc)"

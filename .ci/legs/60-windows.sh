@@ -4,17 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-packages=(g++-mingw-w64-x86-64-posix wine64 googletest)
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
-    missing+=("$package")
-done
-if ((${#missing[@]})); then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update
-  apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+. .ci/install-packages.sh
+install_packages g++-mingw-w64-x86-64-posix wine64 googletest
 
 # A Wine prefix of our own, made once for the whole leg; no Mono or Gecko installer, no debug
 # output. The server keeps running between the tests' programs and is stopped at the end.
