@@ -8,25 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "support/split_mix64.h"
+
 namespace kestrune::bench {
 
-// SplitMix64: the same numbers from the same seed on every platform and standard library, which
-// the distributions of <random> do not promise.
-class Random {
- public:
-  explicit Random(std::uint64_t seed) : state_(seed) {}
-  std::uint64_t Next() {
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
-  }
-  // A number in [0, bound). REQUIRES: bound > 0
-  std::uint64_t Below(std::uint64_t bound) { return Next() % bound; }
-
- private:
-  std::uint64_t state_;
-};
+using Random = kestrune::testing::SplitMix64;
 
 // Where the generated lines go; every line gets the script's CR LF line end.
 class LineSink {

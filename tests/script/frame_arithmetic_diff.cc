@@ -13,29 +13,11 @@
 #include <string>
 
 #include "script/frame_arithmetic.h"
+#include "support/split_mix64.h"
 
 namespace {
 
-// splitmix64: small, fast and the same everywhere (unlike the standard distributions).
-class Random {
- public:
-  explicit Random(std::uint64_t seed) : state_(seed) {}
-  std::uint64_t Next() {
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  // Uniform enough in [low, high] for test inputs.
-  std::int64_t Between(std::int64_t low, std::int64_t high) {
-    const auto span = static_cast<std::uint64_t>(high - low) + 1;
-    return low + static_cast<std::int64_t>(span == 0 ? Next() : Next() % span);
-  }
-  bool Coin() { return (Next() & 1) != 0; }
-
- private:
-  std::uint64_t state_;
-};
+using Random = kestrune::testing::SplitMix64;
 
 // The behaviour being reproduced, in the hardware's 80-bit arithmetic. Kept out of line so the
 // compiler cannot fold it with the generated inputs.
