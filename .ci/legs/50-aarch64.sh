@@ -9,12 +9,7 @@ install_packages g++-aarch64-linux-gnu qemu-user googletest
 
 cmake --workflow --preset aarch64
 
-# The x86-64 program of the dev build that CI made first, or one of our own.
-reference=build/dev/src/kestrune
-if [ ! -x "$reference" ]; then
-  cmake -S . -B build/win-host -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF > /dev/null
-  cmake --build build/win-host --target kestrune -j "$(nproc)" > /dev/null
-  reference=build/win-host/src/kestrune
-fi
+. .ci/reference-program.sh
+reference=$(reference_program)
 bash tests/cross/compare_outputs.sh "$reference" "qemu-aarch64 -L /usr/aarch64-linux-gnu" \
   build/aarch64/src/kestrune

@@ -21,10 +21,6 @@ trap '"$wineserver" -k 2>/dev/null || true; rm -rf "$(dirname "$WINEPREFIX")"' E
 
 cmake --workflow --preset windows
 
-reference=build/dev/src/kestrune
-if [ ! -x "$reference" ]; then
-  cmake -S . -B build/win-host -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF > /dev/null
-  cmake --build build/win-host --target kestrune -j "$(nproc)" > /dev/null
-  reference=build/win-host/src/kestrune
-fi
+. .ci/reference-program.sh
+reference=$(reference_program)
 bash tests/cross/compare_outputs.sh "$reference" "$wine" build/windows/src/kestrune.exe
