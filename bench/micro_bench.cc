@@ -12,11 +12,12 @@
 #include "builder/block_files.h"
 #include "builder/check_module.h"
 #include "builder/layout_planner.h"
-#include "driver/run.h"
-#include "driver/script_reader.h"
+#include "builder/pipeline.h"
 #include "model/intern_table.h"
 #include "model/module_description.h"
+#include "script/line_reader.h"
 #include "script/number_parser.h"
+#include "script/read_script.h"
 #include "script/script_line.h"
 #include "script/time_parser.h"
 
@@ -151,10 +152,7 @@ struct MaximalFixture {
 void BM_PlanLayoutMaximal(benchmark::State& state) {
   MaximalFixture fixture;
   for (auto _ : state) {
-    state.PauseTiming();
-    ModuleDescription module = fixture.checked;
-    state.ResumeTiming();
-    Result<PlannedLayout> layout = PlanLayout(module, fixture.files);
+    Result<PlannedLayout> layout = PlanLayout(fixture.checked, fixture.files);
     benchmark::DoNotOptimize(layout);
   }
 }
@@ -165,12 +163,9 @@ void BM_PlanAndSerializeMaximal(benchmark::State& state) {
   MaximalFixture fixture;
   std::int64_t bytes = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    ModuleDescription module = fixture.checked;
-    state.ResumeTiming();
-    Result<PlannedLayout> layout = PlanLayout(module, fixture.files);
+    Result<PlannedLayout> layout = PlanLayout(fixture.checked, fixture.files);
     StringSink image;
-    Status status = SerializeAyFile(module, layout.value(), fixture.files, image);
+    Status status = WriteAyFile(fixture.checked, layout.value(), fixture.files, image);
     benchmark::DoNotOptimize(status);
     bytes += static_cast<std::int64_t>(image.bytes().size());
   }

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "builder/block_files.h"
-#include "driver/run.h"
+#include "builder/pipeline.h"
 #include "fuzz_target.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/script_reader.h"
 #include "fuzz_target.h"
 #include "model/module_description.h"
 #include "script/line_errors.h"
+#include "script/line_reader.h"
 #include "script/script_line.h"
 
 namespace {
@@ -70,31 +70,28 @@ struct Snapshot {
 
 Snapshot Take(ModuleDescription& module) {
   Snapshot snapshot{module.SongCount,
-                    module.StoredSongs(),
+                    module.songs.size(),
                     module.AuthorIndex,
                     module.MiscIndex,
                     module.RipperText.size(),
-                    module.header.fileVersion,
-                    module.header.playerVersion,
-                    module.header.firstSong,
+                    module.fileVersion,
+                    module.playerVersion,
+                    module.firstSong,
                     0,
                     0,
                     -1,
                     0,
                     {}};
   if (module.SongCount == 0) return snapshot;
-  const kestrune::SongDescriptor& song = module.CurrentDescriptor();
+  const kestrune::SongDescriptor& song = module.CurrentSong();
   snapshot.blocks = song.blocks.size();
   if (!song.blocks.empty()) {
     snapshot.last_block_address = song.blocks.back().address;
     snapshot.last_block_file = song.blocks.back().fileIndex;
   }
   snapshot.song_name = song.nameIndex;
-  const kestrune::SongData& data = module.CurrentData();
-  const kestrune::SongPoints& points = module.CurrentPoints();
-  snapshot.song_fields = {data.channelA,   data.channelB,   data.channelC,   data.channelNoise,
-                          data.songLength, data.fadeLength, data.hiReg,      data.loReg,
-                          points.stack,    points.init,     points.interrupt};
+  snapshot.song_fields = {song.songLength, song.fadeLength, song.hiReg,    song.loReg,
+                          song.stack,      song.init,       song.interrupt};
   return snapshot;
 }
 
@@ -113,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& line : lines) {
     const Snapshot before = Take(module);
     const kestrune::Status status = kestrune::ParseScriptLine(module, line);
-    FUZZ_CHECK(module.StoredSongs() <= static_cast<std::size_t>(kestrune::kMaxSongs) + 1);
+    FUZZ_CHECK(module.songs.size() <= static_cast<std::size_t>(kestrune::kMaxSongs) + 1);
     FUZZ_CHECK(module.SongCount == before.song_count ||
                (status.ok() && module.SongCount == before.song_count + 1));
     if (status.ok()) continue;

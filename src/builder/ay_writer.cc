@@ -1,107 +1,79 @@
 #include "builder/ay_writer.h"
 
-#include <memory>
+#include <algorithm>
+#include <string>
 
-#include "builder/ay_format.h"
-#include "builder/output_file.h"
+#include "format/ay_records.h"
 
 namespace kestrune {
 namespace {
 
-// Encodes records into the bytes of the file; every 16-bit field high byte first.
-class RecordEncoder {
+// Fills a buffer of known size record by record.
+class RecordWriter {
  public:
-  explicit RecordEncoder(std::string& bytes) : bytes_(bytes) {}
+  explicit RecordWriter(std::string& bytes) : bytes_(bytes) {}
 
-  void Byte(std::uint8_t value) { bytes_.push_back(static_cast<char>(value)); }
-  void Word(std::uint16_t value) {
-    for (const std::uint8_t byte : ToBigEndian16(value)) Byte(byte);
+  template <typename Record>
+  void Put(const Record& record) {
+    EncodeRecord(record, bytes_.data() + at_);
+    at_ += kRecordSize<Record>;
   }
-  void Text(std::string_view text) { bytes_.append(text); }
+  void PutBytes(std::string_view bytes) {
+    bytes.copy(bytes_.data() + at_, bytes.size());
+    at_ += bytes.size();
+  }
+  void PutZeros(std::size_t count) {
+    std::fill_n(bytes_.data() + at_, count, '\0');
+    at_ += count;
+  }
 
  private:
   std::string& bytes_;
+  std::size_t at_ = 0;
 };
 
 // Everything before the block files' data.
-std::string EncodeRecordsAndTexts(const ModuleDescription& module) {
-  std::string bytes;
-  RecordEncoder out(bytes);
-  const ModuleHeader& header = module.header;
-  out.Text(std::string_view(header.fileId.data(), header.fileId.size()));
-  out.Text(std::string_view(header.typeId.data(), header.typeId.size()));
-  out.Byte(header.fileVersion);
-  out.Byte(header.playerVersion);
-  out.Word(header.specialPlayerPtr);
-  out.Word(header.authorPtr);
-  out.Word(header.miscPtr);
-  out.Byte(header.lastSong);
-  out.Byte(header.firstSong);
-  out.Word(header.songsPtr);
-  for (const SongEntry& entry : module.songEntries) {
-    out.Word(entry.namePtr);
-    out.Word(entry.dataPtr);
-  }
-  for (const SongData& data : module.songData) {
-    out.Byte(data.channelA);
-    out.Byte(data.channelB);
-    out.Byte(data.channelC);
-    out.Byte(data.channelNoise);
-    out.Word(data.songLength);
-    out.Word(data.fadeLength);
-    out.Byte(data.hiReg);
-    out.Byte(data.loReg);
-    out.Word(data.pointsPtr);
-    out.Word(data.addressesPtr);
-  }
-  for (const SongPoints& points : module.songPoints) {
-    out.Word(points.stack);
-    out.Word(points.init);
-    out.Word(points.interrupt);
-  }
-  for (const SongDescriptor& song : module.songDescriptors) {
-    for (const BlockEntry& block : song.blocks) {
-      out.Word(block.address);
-      out.Word(block.length);
-      out.Word(block.offset);
+std::string EncodeRecordsAndTexts(const ModuleDescription& module, const PlannedLayout& layout) {
+  const std::size_t songs = layout.songEntries.size();
+  std::size_t size = kRecordSize<ModuleHeader> +
+                     songs * (kRecordSize<SongEntry> + kRecordSize<SongData> +
+                              kRecordSize<SongPoints> + kBlockListEndSize) +
+                     layout.blockEntries.size() * kRecordSize<BlockEntry>;
+  for (const std::int32_t index : layout.writtenStrings)
+    size += module.strings.at(index).size() + 1;
+  size += module.RipperText.size();
+
+  std::string bytes(size, '\0');
+  RecordWriter out(bytes);
+  out.Put(layout.header);
+  for (const SongEntry& entry : layout.songEntries) out.Put(entry);
+  for (const SongData& data : layout.songData) out.Put(data);
+  for (const SongPoints& points : layout.songPoints) out.Put(points);
+  std::size_t entry = 0;
+  for (const SongDescriptor& song : module.songs) {
+    for (std::size_t block = 0; block < song.blocks.size(); ++block) {
+      out.Put(layout.blockEntries[entry++]);
     }
-    out.Word(0);  // the end of the song's list
+    out.PutZeros(kBlockListEndSize);  // the end of the song's list
   }
-  for (std::int32_t index = 0; index < module.strings.size(); ++index) {
-    const PooledString entry = module.strings.at(index);
-    if (!entry.used) continue;
-    out.Text(entry.text);
-    out.Byte(0);
+  for (const std::int32_t index : layout.writtenStrings) {
+    out.PutBytes(module.strings.at(index));
+    out.PutZeros(1);
   }
-  out.Text(module.RipperText);
+  out.PutBytes(module.RipperText);
   return bytes;
 }
 
 }  // namespace
 
-std::string OutputPathFor(std::string_view script_path) {
-  const std::size_t dot = script_path.rfind('.');
-  std::string path(script_path.substr(0, dot));
-  path.append(".ay");
-  return path;
-}
-
-Status SerializeAyFile(const ModuleDescription& module, const PlannedLayout& layout,
-                       BlockFileSource& files, ByteSink& out) {
-  KESTRUNE_RETURN_IF_ERROR(out.Append(EncodeRecordsAndTexts(module)));
+Status WriteAyFile(const ModuleDescription& module, const PlannedLayout& layout,
+                   BlockFileSource& files, ByteSink& out) {
+  KESTRUNE_RETURN_IF_ERROR(out.Append(EncodeRecordsAndTexts(module, layout)));
   for (std::int32_t f = 0; f < module.blockFiles.size(); ++f) {
     KESTRUNE_RETURN_IF_ERROR(files.CopyTo(module.blockFiles.at(f),
                                           layout.blockFileSizes[static_cast<std::size_t>(f)], out));
   }
   return Status();
-}
-
-Status WriteAyFile(const ModuleDescription& module, const PlannedLayout& layout,
-                   std::string_view script_path, BlockFileSource& files) {
-  Result<std::unique_ptr<OutputFile>> output = OutputFile::Create(OutputPathFor(script_path));
-  if (!output.ok()) return std::move(output).status();
-  KESTRUNE_RETURN_IF_ERROR(SerializeAyFile(module, layout, files, *output.value()));
-  return output.value()->Commit();
 }
 
 }  // namespace kestrune

@@ -1,8 +1,8 @@
 #include "builder/block_files.h"
 
+#include "base/failure.h"
 #include "builder/build_errors.h"
-#include "builder/file_access.h"
-#include "model/failure.h"
+#include "io/file_access.h"
 
 namespace kestrune {
 

@@ -7,29 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "model/status.h"
+#include "base/byte_stream.h"
+#include "base/status.h"
 
 namespace kestrune {
-
-// Where the bytes of the output go.
-class ByteSink {
- public:
-  virtual ~ByteSink() = default;
-  virtual Status Append(std::string_view bytes) = 0;
-};
-
-// A sink that keeps the bytes in memory.
-class StringSink : public ByteSink {
- public:
-  Status Append(std::string_view bytes) override {
-    bytes_.append(bytes);
-    return Status();
-  }
-  const std::string& bytes() const { return bytes_; }
-
- private:
-  std::string bytes_;
-};
 
 class BlockFileSource {
  public:

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "model/failure.h"
+#include "base/failure.h"
 
 namespace kestrune {
 namespace {
@@ -13,22 +13,21 @@ Status FailForSong(std::string message, std::size_t song) {
 
 }  // namespace
 
-Status CheckModule(ModuleDescription& module) {
-  module.header.lastSong = static_cast<std::uint8_t>((module.SongCount - 1) & 0xFF);
+Status CheckModule(const ModuleDescription& module) {
   if (module.SongCount > kMaxSongs) {
     return FailWith("Number of songs must not be greater than 256");
   }
-  if (module.header.firstSong >= module.SongCount) {
+  if (module.firstSong >= module.SongCount) {
     return FailWith("\"FirstSong\" parameter must be in range from 0 to number of song minus 1");
   }
   if (module.blockFiles.size() == 0) return FailWith("No any files was defined");
-  for (std::size_t song = 0; song < module.StoredSongs(); ++song) {
-    const std::vector<BlockEntry>& blocks = module.songDescriptors[song].blocks;
+  for (std::size_t song = 0; song < module.songs.size(); ++song) {
+    const std::vector<SongBlock>& blocks = module.songs[song].blocks;
     if (blocks.empty()) return FailForSong("No files was defined for song number ", song);
-    if (module.songData[song].songLength == 0) {
+    if (module.songs[song].songLength == 0) {
       return FailForSong("\"SongLength\" was not defined for song number ", song);
     }
-    for (const BlockEntry& block : blocks) {
+    for (const SongBlock& block : blocks) {
       if (block.address == 0) {
         return FailForSong("\"CodeAddress\" not defined for song number ", song);
       }

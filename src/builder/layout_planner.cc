@@ -2,34 +2,42 @@
 
 #include <algorithm>
 
-#include "builder/ay_format.h"
 #include "builder/build_errors.h"
 
 namespace kestrune {
 namespace {
 
-// File positions of the used texts, which stand in pool order.
+constexpr std::int64_t kHeaderSize = kRecordSize<ModuleHeader>;
+constexpr std::int64_t kSongEntrySize = kRecordSize<SongEntry>;
+constexpr std::int64_t kSongDataSize = kRecordSize<SongData>;
+constexpr std::int64_t kSongPointsSize = kRecordSize<SongPoints>;
+constexpr std::int64_t kBlockEntrySize = kRecordSize<BlockEntry>;
+constexpr std::int64_t kListEndSize = kBlockListEndSize;
+
+// File positions of the written texts, which stand in pool order.
 class StringPlacement {
  public:
-  // Places every used entry of `pool` from `cursor` on; returns the position after the last.
-  std::int64_t Place(const StringPool& pool, const std::vector<std::int32_t>& used,
-                     std::int64_t cursor) {
-    indices_ = used;
+  // Places the entries `used` (in any order, repeats allowed) from `cursor` on; returns the
+  // position after the last.
+  std::int64_t Place(const StringPool& pool, std::vector<std::int32_t> used, std::int64_t cursor) {
+    indices_ = std::move(used);
     std::sort(indices_.begin(), indices_.end());
     indices_.erase(std::unique(indices_.begin(), indices_.end()), indices_.end());
     positions_.clear();
     for (const std::int32_t index : indices_) {
       positions_.push_back(cursor);
-      cursor += static_cast<std::int64_t>(pool.at(index).text.size()) + 1;
+      cursor += static_cast<std::int64_t>(pool.at(index).size()) + 1;
     }
     return cursor;
   }
 
-  // REQUIRES: `index` was among the used entries.
+  // REQUIRES: `index` was among the entries placed.
   std::int64_t PositionOf(std::int32_t index) const {
     const auto at = std::lower_bound(indices_.begin(), indices_.end(), index);
     return positions_[static_cast<std::size_t>(at - indices_.begin())];
   }
+
+  std::vector<std::int32_t>&& TakeIndices() && { return std::move(indices_); }
 
  private:
   std::vector<std::int32_t> indices_;
@@ -52,48 +60,70 @@ Result<std::uint16_t> MakeRelativePointer(std::int64_t target, std::int64_t fiel
     (pointer) = made.value();                                            \
   } while (false)
 
-Result<PlannedLayout> PlanLayout(ModuleDescription& module, BlockFileSource& files) {
-  const auto songs = static_cast<std::int64_t>(module.StoredSongs());
-  const std::int64_t song_data_start = kHeaderSize + kSongEntrySize * songs;
-  const std::int64_t points_start = song_data_start + kSongDataSize * songs;
-  const std::int64_t block_lists_start = points_start + kSongPointsSize * songs;
+Result<PlannedLayout> PlanLayout(const ModuleDescription& module, BlockFileSource& files) {
+  const std::vector<SongDescriptor>& songs = module.songs;
+  const auto song_count = static_cast<std::int64_t>(songs.size());
+  const std::int64_t song_data_start = kHeaderSize + kSongEntrySize * song_count;
+  const std::int64_t points_start = song_data_start + kSongDataSize * song_count;
+  const std::int64_t block_lists_start = points_start + kSongPointsSize * song_count;
 
-  module.header.songsPtr = static_cast<std::uint16_t>(kHeaderSize - kSongsPtrField);
+  PlannedLayout layout;
+  ModuleHeader& header = layout.header;
+  header.fileVersion = module.fileVersion;
+  header.playerVersion = module.playerVersion;
+  header.lastSong = static_cast<std::uint8_t>((song_count - 1) & 0xFF);
+  header.firstSong = module.firstSong;
+  header.songsPtr = static_cast<std::uint16_t>(kHeaderSize - kFieldOffset<&ModuleHeader::songsPtr>);
 
-  for (std::int64_t i = 0; i < songs; ++i) {
-    KESTRUNE_SET_POINTER(module.songEntries[i].dataPtr, song_data_start + kSongDataSize * i,
-                         kHeaderSize + kSongEntrySize * i + kDataPtrInEntry);
+  layout.songEntries.resize(songs.size());
+  layout.songData.resize(songs.size());
+  layout.songPoints.resize(songs.size());
+  for (std::int64_t i = 0; i < song_count; ++i) {
+    KESTRUNE_SET_POINTER(layout.songEntries[i].dataPtr, song_data_start + kSongDataSize * i,
+                         kHeaderSize + kSongEntrySize * i + kFieldOffset<&SongEntry::dataPtr>);
   }
-  for (std::int64_t i = 0; i < songs; ++i) {
-    KESTRUNE_SET_POINTER(module.songData[i].pointsPtr, points_start + kSongPointsSize * i,
-                         song_data_start + kSongDataSize * i + kPointsPtrInData);
+  for (std::int64_t i = 0; i < song_count; ++i) {
+    KESTRUNE_SET_POINTER(layout.songData[i].pointsPtr, points_start + kSongPointsSize * i,
+                         song_data_start + kSongDataSize * i + kFieldOffset<&SongData::pointsPtr>);
   }
   std::int64_t cursor = block_lists_start;
-  for (std::int64_t i = 0; i < songs; ++i) {
-    KESTRUNE_SET_POINTER(module.songData[i].addressesPtr, cursor,
-                         song_data_start + kSongDataSize * i + kAddressesPtrInData);
-    const auto blocks = static_cast<std::int64_t>(module.songDescriptors[i].blocks.size());
-    cursor += kBlockEntrySize * blocks + kBlockListEndSize;
+  std::size_t block_count = 0;
+  for (std::int64_t i = 0; i < song_count; ++i) {
+    KESTRUNE_SET_POINTER(
+        layout.songData[i].addressesPtr, cursor,
+        song_data_start + kSongDataSize * i + kFieldOffset<&SongData::addressesPtr>);
+    const std::size_t blocks = songs[i].blocks.size();
+    cursor += kBlockEntrySize * static_cast<std::int64_t>(blocks) + kListEndSize;
+    block_count += blocks;
+  }
+  for (std::size_t i = 0; i < songs.size(); ++i) {
+    const SongDescriptor& song = songs[i];
+    SongData& data = layout.songData[i];
+    data.songLength = song.songLength;
+    data.fadeLength = song.fadeLength;
+    data.hiReg = song.hiReg;
+    data.loReg = song.loReg;
+    layout.songPoints[i] = SongPoints{song.stack, song.init, song.interrupt};
   }
 
   // The texts written are the author, the misc text and the song names, nothing else.
   std::vector<std::int32_t> used = {module.AuthorIndex, module.MiscIndex};
-  for (const SongDescriptor& song : module.songDescriptors) used.push_back(song.nameIndex);
-  for (const std::int32_t index : used) module.strings.MarkUsed(index);
+  used.reserve(songs.size() + 2);
+  for (const SongDescriptor& song : songs) used.push_back(song.nameIndex);
   StringPlacement strings;
-  cursor = strings.Place(module.strings, used, cursor);
+  cursor = strings.Place(module.strings, std::move(used), cursor);
 
-  KESTRUNE_SET_POINTER(module.header.authorPtr, strings.PositionOf(module.AuthorIndex),
-                       kAuthorPtrField);
-  KESTRUNE_SET_POINTER(module.header.miscPtr, strings.PositionOf(module.MiscIndex), kMiscPtrField);
-  for (std::int64_t i = 0; i < songs; ++i) {
-    KESTRUNE_SET_POINTER(module.songEntries[i].namePtr,
-                         strings.PositionOf(module.songDescriptors[i].nameIndex),
-                         kHeaderSize + kSongEntrySize * i);
+  KESTRUNE_SET_POINTER(header.authorPtr, strings.PositionOf(module.AuthorIndex),
+                       kFieldOffset<&ModuleHeader::authorPtr>);
+  KESTRUNE_SET_POINTER(header.miscPtr, strings.PositionOf(module.MiscIndex),
+                       kFieldOffset<&ModuleHeader::miscPtr>);
+  for (std::int64_t i = 0; i < song_count; ++i) {
+    KESTRUNE_SET_POINTER(layout.songEntries[i].namePtr, strings.PositionOf(songs[i].nameIndex),
+                         kHeaderSize + kSongEntrySize * i + kFieldOffset<&SongEntry::namePtr>);
   }
+  layout.writtenStrings = std::move(strings).TakeIndices();
   cursor += static_cast<std::int64_t>(module.RipperText.size());
 
-  PlannedLayout layout;
   std::vector<std::int64_t> file_positions;
   file_positions.reserve(static_cast<std::size_t>(module.blockFiles.size()));
   layout.blockFileSizes.reserve(static_cast<std::size_t>(module.blockFiles.size()));
@@ -101,24 +131,28 @@ Result<PlannedLayout> PlanLayout(ModuleDescription& module, BlockFileSource& fil
     file_positions.push_back(cursor);
     Result<std::uint64_t> size = files.Measure(module.blockFiles.at(f));
     if (!size.ok()) return std::move(size).status();
-    if (size.value() > kMaxBlockFileSize) return FailBuild(BuildErrorCode::kBlockFileTooLarge);
+    if (size.value() > kMaxBlockLength) return FailBuild(BuildErrorCode::kBlockFileTooLarge);
     layout.blockFileSizes.push_back(static_cast<std::uint16_t>(size.value()));
     cursor += static_cast<std::int64_t>(size.value());
   }
 
-  cursor = block_lists_start + kOffsetInBlockEntry;
-  for (SongDescriptor& song : module.songDescriptors) {
-    for (BlockEntry& block : song.blocks) {
+  layout.blockEntries.reserve(block_count);
+  cursor = block_lists_start + kFieldOffset<&BlockEntry::offset>;
+  for (const SongDescriptor& song : songs) {
+    for (const SongBlock& block : song.blocks) {
       const auto file = static_cast<std::size_t>(block.fileIndex);
-      KESTRUNE_SET_POINTER(block.offset, file_positions[file], cursor);
+      BlockEntry entry;
+      KESTRUNE_SET_POINTER(entry.offset, file_positions[file], cursor);
       const std::uint16_t size = layout.blockFileSizes[file];
       if (std::int64_t{block.address} + size > kAddressSpaceSize) {
         return FailBuild(BuildErrorCode::kAddressSpaceOverrun);
       }
-      block.length = size;
+      entry.address = block.address;
+      entry.length = size;
+      layout.blockEntries.push_back(entry);
       cursor += kBlockEntrySize;
     }
-    cursor += kBlockListEndSize;
+    cursor += kListEndSize;
   }
   return layout;
 }

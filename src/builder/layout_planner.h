@@ -2,36 +2,38 @@
 #ifndef KESTRUNE_BUILDER_LAYOUT_PLANNER_H_
 #define KESTRUNE_BUILDER_LAYOUT_PLANNER_H_
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
+#include "base/status.h"
 #include "builder/block_files.h"
+#include "format/ay_records.h"
 #include "model/module_description.h"
-#include "model/status.h"
 
 namespace kestrune {
 
-// What the writer needs besides the description.
+// The file's records with every pointer and length filled in, and what else the writer needs.
 struct PlannedLayout {
+  ModuleHeader header;
+  std::vector<SongEntry> songEntries;         // by song
+  std::vector<SongData> songData;             // by song
+  std::vector<SongPoints> songPoints;         // by song
+  std::vector<BlockEntry> blockEntries;       // every song's list in song order, without end words
+  std::vector<std::int32_t> writtenStrings;   // StringPool indices of the texts, in pool order
   std::vector<std::uint16_t> blockFileSizes;  // by BlockFileTable index, as measured
 };
-
-// The 16-bit value's bytes, high byte first, as the file stores every 16-bit field.
-constexpr std::array<std::uint8_t, 2> ToBigEndian16(std::uint16_t value) {
-  return {static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value & 0xFF)};
-}
 
 // The distance from a pointer field at `field` to its target at `target`, or build error 0 when
 // it is more than 32767 bytes. Every target in this layout lies after its field.
 Result<std::uint16_t> MakeRelativePointer(std::int64_t target, std::int64_t field);
 
-// Fills every pointer, block length and used flag of the description, measuring the block files
-// through `files`. Problems are found in a fixed order: the record pointers, the text pointers,
-// each block file in table order (cannot be opened, then too large), then each block entry song by
-// song (offset out of reach, then beyond the 64 KiB address space).
-// REQUIRES: CheckModule(module) succeeded. Runs once per description.
-Result<PlannedLayout> PlanLayout(ModuleDescription& module, BlockFileSource& files);
+// Lays out the file of `module`, measuring the block files through `files`. The texts written
+// are the author, the misc text and every song's name, each once. Problems are found in a fixed
+// order: the record pointers, the text pointers, each block file in table order (cannot be
+// opened, then too large), then each block entry song by song (offset out of reach, then beyond
+// the 64 KiB address space).
+// REQUIRES: CheckModule(module) succeeded.
+Result<PlannedLayout> PlanLayout(const ModuleDescription& module, BlockFileSource& files);
 
 }  // namespace kestrune
 

@@ -5,9 +5,10 @@
 #include <vector>
 
 #include "builder/block_files.h"
+#include "builder/pipeline.h"
+#include "driver/output_name.h"
 #include "driver/process.h"
 #include "driver/report.h"
-#include "driver/run.h"
 
 namespace {
 
@@ -32,7 +33,8 @@ int main(int argc, char** argv) {
   }
   kestrune::InstallInterruptHandlers();
   kestrune::DiskBlockFiles block_files;
-  const kestrune::Status status = kestrune::BuildAyFile(argument, block_files);
+  const kestrune::Status status =
+      kestrune::BuildAyFile(argument, kestrune::OutputPathFor(argument), block_files);
   if (status.ok()) return kestrune::kExitSuccess;
   return Print(kestrune::FormatReport(status, kestrune::ProgramFileName(arguments)),
                kestrune::kExitFailure);

@@ -1,8 +1,8 @@
 #include <signal.h>
 
-#include "builder/output_file.h"
 #include "driver/process.h"
 #include "driver/report.h"
+#include "io/output_file.h"
 
 namespace kestrune {
 namespace {

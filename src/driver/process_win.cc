@@ -4,10 +4,10 @@
 
 #include <cstdio>
 
-#include "builder/output_file.h"
 #include "driver/command_line.h"
 #include "driver/process.h"
 #include "driver/report.h"
+#include "io/output_file.h"
 
 namespace kestrune {
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/large_array_allocator.h"
+#include "base/large_array_allocator.h"
 
 namespace kestrune {
 

@@ -2,28 +2,16 @@
 
 namespace kestrune {
 
-std::int32_t StringPool::Intern(std::string_view text) {
-  const std::int32_t index = table_.Intern(text);
-  if (static_cast<std::size_t>(index) == used_.size()) used_.push_back(0);
-  return index;
-}
-
-void StringPool::Clear() {
-  table_.Clear();
-  used_.clear();
-}
-
 void ResetModule(ModuleDescription& module) {
   module.LineCounter = 0;
   module.SongCount = 0;
-  module.songDescriptors.clear();
-  module.songEntries.clear();
-  module.songData.clear();
-  module.songPoints.clear();
+  module.songs.clear();
   module.strings.Clear();
   InternString(module, "");
   module.blockFiles.Clear();
-  module.header = ModuleHeader{};
+  module.fileVersion = 0;
+  module.playerVersion = 0;
+  module.firstSong = 0;
   module.AuthorIndex = 0;
   module.MiscIndex = 0;
   module.RipperText.clear();
@@ -31,21 +19,17 @@ void ResetModule(ModuleDescription& module) {
 
 void AddSong(ModuleDescription& module) {
   ++module.SongCount;
-  if (module.songDescriptors.size() > static_cast<std::size_t>(kMaxSongs)) {
+  if (module.songs.size() > static_cast<std::size_t>(kMaxSongs)) {
     // Songs past the last that is kept take turns in its place, many thousands of them in a
     // long script: its block list is emptied but keeps its storage for the next one.
-    SongDescriptor& descriptor = module.songDescriptors.back();
-    descriptor.nameIndex = SongDescriptor{}.nameIndex;
-    descriptor.blocks.clear();
-    module.songEntries.back() = SongEntry{};
-    module.songData.back() = SongData{};
-    module.songPoints.back() = SongPoints{};
+    SongDescriptor& song = module.songs.back();
+    std::vector<SongBlock> blocks = std::move(song.blocks);
+    blocks.clear();
+    song = SongDescriptor{};
+    song.blocks = std::move(blocks);
     return;
   }
-  module.songDescriptors.emplace_back();
-  module.songEntries.emplace_back();
-  module.songData.emplace_back();
-  module.songPoints.emplace_back();
+  module.songs.emplace_back();
 }
 
 std::int32_t InternString(ModuleDescription& module, std::string_view text) {

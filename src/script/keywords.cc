@@ -3,7 +3,7 @@
 #include <array>
 #include <cstddef>
 
-#include "model/byte_words.h"
+#include "base/byte_words.h"
 
 namespace kestrune {
 namespace {

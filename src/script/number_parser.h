@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "model/status.h"
+#include "base/status.h"
 
 namespace kestrune {
 

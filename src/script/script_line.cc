@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "model/byte_words.h"
+#include "base/byte_words.h"
 #include "script/keywords.h"
 #include "script/line_errors.h"
 #include "script/number_parser.h"
@@ -47,18 +47,18 @@ Status StoreValue(ModuleDescription& module, Keyword keyword, std::string_view v
       module.RipperText.assign(value);
       return Status();
     case Keyword::kName:
-      module.CurrentDescriptor().nameIndex = InternString(module, value);
+      module.CurrentSong().nameIndex = InternString(module, value);
       return Status();
     case Keyword::kFirstSong:
-      return StoreNumber(value, ValueWidth::kByte, module.header.firstSong);
+      return StoreNumber(value, ValueWidth::kByte, module.firstSong);
     case Keyword::kStack:
-      return StoreNumber(value, ValueWidth::kWord, module.CurrentPoints().stack);
+      return StoreNumber(value, ValueWidth::kWord, module.CurrentSong().stack);
     case Keyword::kHiReg:
-      return StoreNumber(value, ValueWidth::kByte, module.CurrentData().hiReg);
+      return StoreNumber(value, ValueWidth::kByte, module.CurrentSong().hiReg);
     case Keyword::kLoReg:
-      return StoreNumber(value, ValueWidth::kByte, module.CurrentData().loReg);
+      return StoreNumber(value, ValueWidth::kByte, module.CurrentSong().loReg);
     case Keyword::kCodeAddress: {
-      std::vector<BlockEntry>& blocks = module.CurrentDescriptor().blocks;
+      std::vector<SongBlock>& blocks = module.CurrentSong().blocks;
       if (blocks.empty()) return FailAtLine(LineErrorCode::kAddressWithoutBlock);
       Result<std::uint32_t> address = ParseNumber(value, ValueWidth::kWord);
       if (!address.ok()) return std::move(address).status();
@@ -67,27 +67,27 @@ Status StoreValue(ModuleDescription& module, Keyword keyword, std::string_view v
       return Status();
     }
     case Keyword::kCodeName: {
-      BlockEntry block;
+      SongBlock block;
       block.fileIndex = InternBlockFile(module, value);
-      module.CurrentDescriptor().blocks.push_back(block);
+      module.CurrentSong().blocks.push_back(block);
       return Status();
     }
     case Keyword::kInterrupt:
-      return StoreNumber(value, ValueWidth::kWord, module.CurrentPoints().interrupt);
+      return StoreNumber(value, ValueWidth::kWord, module.CurrentSong().interrupt);
     case Keyword::kInit:
-      return StoreNumber(value, ValueWidth::kWord, module.CurrentPoints().init);
+      return StoreNumber(value, ValueWidth::kWord, module.CurrentSong().init);
     case Keyword::kFileVersion:
-      return StoreNumber(value, ValueWidth::kByte, module.header.fileVersion);
+      return StoreNumber(value, ValueWidth::kByte, module.fileVersion);
     case Keyword::kPlayerVersion:
-      return StoreNumber(value, ValueWidth::kByte, module.header.playerVersion);
+      return StoreNumber(value, ValueWidth::kByte, module.playerVersion);
     case Keyword::kSongLength:
     case Keyword::kFadeLength: {
       Result<std::uint32_t> frames = ParseTime(value);
       if (!frames.ok()) return std::move(frames).status();
       const bool song_length = keyword == Keyword::kSongLength;
       if (song_length && frames.value() == 0) return FailAtLine(LineErrorCode::kOutOfRange);
-      SongData& data = module.CurrentData();
-      (song_length ? data.songLength : data.fadeLength) =
+      SongDescriptor& song = module.CurrentSong();
+      (song_length ? song.songLength : song.fadeLength) =
           static_cast<std::uint16_t>(frames.value());
       return Status();
     }

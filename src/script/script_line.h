@@ -4,8 +4,8 @@
 
 #include <string_view>
 
+#include "base/status.h"
 #include "model/module_description.h"
-#include "model/status.h"
 
 namespace kestrune {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run.h"
+#include "builder/pipeline.h"
 #include "support/script_text.h"
 
 namespace kestrune {
@@ -86,24 +86,6 @@ TEST(AyWriterTest, FileVersionPlayerVersionFirstSongAndRegisters) {
   EXPECT_EQ(bytes.substr(16, 2), Bytes({1, 1}));  // last song, first song
   EXPECT_EQ(bytes.substr(28, 10), Bytes({0, 1, 2, 3, 0, 1, 0, 0, 0x12, 0x34}));
   EXPECT_EQ(bytes.substr(42, 8), Bytes({0, 1, 2, 3, 0x12, 0x34, 0x56, 0x78}));
-}
-
-TEST(OutputPathForTest, NamingRules) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"tune.ini", "tune.ay"},
-      {"tune.txt.ini", "tune.txt.ay"},
-      {"tune", "tune.ay"},
-      {"tune.", "tune.ay"},
-      {"music/tune.ini", "music/tune.ay"},
-      {"/abs/tune.ini", "/abs/tune.ay"},
-      {"my.music/tune", "my.ay"},  // the last full stop may stand in a folder name
-      {"./tune", ".ay"},
-      {".ini", ".ay"},
-      {"dir\\tune.ini", "dir\\tune.ay"},
-  };
-  for (const auto& [script, output] : cases) {
-    EXPECT_EQ(OutputPathFor(script), output) << script;
-  }
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/run.h"
+#include "builder/pipeline.h"
+#include "script/read_script.h"
 #include "support/script_text.h"
 
 namespace kestrune {
@@ -15,13 +16,12 @@ using testing::Script;
 using testing::SongLines;
 
 // Reads `script` and runs the checks; returns "" when they pass, else the message.
-std::string CheckScript(const std::string& script, ModuleDescription* out = nullptr) {
+std::string CheckScript(const std::string& script) {
   ModuleDescription module;
   MemoryByteSource source(script);
   const Status read = ReadScript(source, module);
   EXPECT_TRUE(read.ok()) << read.message();
   const Status status = CheckModule(module);
-  if (out != nullptr) *out = module;
   if (status.ok()) return "";
   EXPECT_EQ(status.kind(), FailureKind::kCheck);
   return status.message();
@@ -71,22 +71,17 @@ TEST(CheckModuleTest, MessagesAndTheirPrecedence) {
 TEST(CheckModuleTest, SongCountLimit) {
   std::string script;
   for (int i = 0; i < 256; ++i) script += SongLines("a");
-  ModuleDescription module;
-  EXPECT_EQ(CheckScript(script + "firstsong = 255\r\n", &module), "");
-  EXPECT_EQ(module.header.lastSong, 255);
+  EXPECT_EQ(CheckScript(script + "firstsong = 255\r\n"), "");
+  MemoryBlockFiles files;
+  files.Put("a", "\xC9");
+  const Result<std::string> image = BuildAyImage(script + "firstsong = 255\r\n", files);
+  ASSERT_TRUE(image.ok()) << image.status().message();
+  EXPECT_EQ(static_cast<unsigned char>(image.value()[16]), 255);  // the last song
 
   // One song more cannot be described by the one-byte last-song field; that is said before the
   // first-song check and before the per-song checks.
   const std::string too_many = script + "newsong\r\nfirstsong = 255\r\n";
-  EXPECT_EQ(CheckScript(too_many, &module), "Number of songs must not be greater than 256");
-  EXPECT_EQ(module.header.lastSong, 0);  // (257 - 1) modulo 256, set before any check
-}
-
-TEST(CheckModuleTest, LastSongIsSetFirst) {
-  ModuleDescription module;
-  EXPECT_EQ(CheckScript(Script({"newsong", "newsong", "newsong"}), &module),
-            "No any files was defined");
-  EXPECT_EQ(module.header.lastSong, 2);
+  EXPECT_EQ(CheckScript(too_many), "Number of songs must not be greater than 256");
 }
 
 }  // namespace

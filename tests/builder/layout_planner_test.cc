@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "builder/build_errors.h"
-#include "driver/run.h"
+#include "builder/pipeline.h"
 #include "support/ay_image.h"
 #include "support/script_text.h"
 
@@ -44,11 +44,6 @@ TEST(MakeRelativePointerTest, RangeOfTheDistance) {
   ASSERT_FALSE(too_far.ok());
   EXPECT_EQ(too_far.status().kind(), FailureKind::kBuild);
   EXPECT_EQ(too_far.status().message(), "Relative offset out of range");
-}
-
-TEST(ToBigEndian16Test, HighByteFirst) {
-  EXPECT_EQ(ToBigEndian16(0x8003), (std::array<std::uint8_t, 2>{0x80, 0x03}));
-  EXPECT_EQ(ToBigEndian16(0x00FF), (std::array<std::uint8_t, 2>{0x00, 0xFF}));
 }
 
 // The limits of block sizes, the address space and the pointer distances.

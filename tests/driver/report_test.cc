@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/failure.h"
 #include "builder/build_errors.h"
-#include "model/failure.h"
 #include "script/line_errors.h"
 
 namespace kestrune {

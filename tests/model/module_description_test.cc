@@ -9,19 +9,22 @@ TEST(ModuleDescriptionTest, ResetGivesTheStartState) {
   ModuleDescription module;
   InternString(module, "old");
   AddSong(module);
+  module.fileVersion = 1;
+  module.playerVersion = 2;
+  module.firstSong = 3;
   module.LineCounter = 7;
   module.RipperText.assign(1, 'x');  // not = "x": g++ 12 -O2 warns falsely (-Wrestrict)
   ResetModule(module);
 
   EXPECT_EQ(module.LineCounter, 0);
   EXPECT_EQ(module.SongCount, 0);
-  EXPECT_EQ(module.StoredSongs(), 0u);
+  EXPECT_TRUE(module.songs.empty());
   ASSERT_EQ(module.strings.size(), 1);
-  EXPECT_EQ(module.strings.at(0).text, "");
-  EXPECT_FALSE(module.strings.at(0).used);
+  EXPECT_EQ(module.strings.at(0), "");
   EXPECT_EQ(module.blockFiles.size(), 0);
-  EXPECT_EQ(std::string(module.header.fileId.data(), 4), "ZXAY");
-  EXPECT_EQ(std::string(module.header.typeId.data(), 4), "EMUL");
+  EXPECT_EQ(module.fileVersion, 0);
+  EXPECT_EQ(module.playerVersion, 0);
+  EXPECT_EQ(module.firstSong, 0);
   EXPECT_EQ(module.AuthorIndex, 0);
   EXPECT_EQ(module.MiscIndex, 0);
   EXPECT_EQ(module.RipperText, "");
@@ -32,20 +35,16 @@ TEST(ModuleDescriptionTest, NewSongHasItsDefaults) {
   ResetModule(module);
   AddSong(module);
   ASSERT_EQ(module.SongCount, 1);
-  const SongData& data = module.CurrentData();
-  EXPECT_EQ(data.channelA, 0);
-  EXPECT_EQ(data.channelB, 1);
-  EXPECT_EQ(data.channelC, 2);
-  EXPECT_EQ(data.channelNoise, 3);
-  EXPECT_EQ(data.songLength, 0);
-  EXPECT_EQ(data.fadeLength, 0);
-  EXPECT_EQ(data.hiReg, 0);
-  EXPECT_EQ(data.loReg, 0);
-  EXPECT_EQ(module.CurrentPoints().stack, 0);
-  EXPECT_EQ(module.CurrentPoints().init, 0);
-  EXPECT_EQ(module.CurrentPoints().interrupt, 0);
-  EXPECT_EQ(module.CurrentDescriptor().nameIndex, 0);
-  EXPECT_TRUE(module.CurrentDescriptor().blocks.empty());
+  const SongDescriptor& song = module.CurrentSong();
+  EXPECT_EQ(song.songLength, 0);
+  EXPECT_EQ(song.fadeLength, 0);
+  EXPECT_EQ(song.hiReg, 0);
+  EXPECT_EQ(song.loReg, 0);
+  EXPECT_EQ(song.stack, 0);
+  EXPECT_EQ(song.init, 0);
+  EXPECT_EQ(song.interrupt, 0);
+  EXPECT_EQ(song.nameIndex, 0);
+  EXPECT_TRUE(song.blocks.empty());
 }
 
 TEST(ModuleDescriptionTest, SongsBeyondTheFileLimitShareOneFreshSlot) {
@@ -54,13 +53,13 @@ TEST(ModuleDescriptionTest, SongsBeyondTheFileLimitShareOneFreshSlot) {
   for (int i = 0; i < 1000; ++i) {
     AddSong(module);
     // The current song always starts with its defaults, whatever the one before it held.
-    EXPECT_EQ(module.CurrentData().hiReg, 0);
-    EXPECT_TRUE(module.CurrentDescriptor().blocks.empty());
-    module.CurrentData().hiReg = 9;
-    module.CurrentDescriptor().blocks.push_back(BlockEntry{});
+    EXPECT_EQ(module.CurrentSong().hiReg, 0);
+    EXPECT_TRUE(module.CurrentSong().blocks.empty());
+    module.CurrentSong().hiReg = 9;
+    module.CurrentSong().blocks.push_back(SongBlock{});
   }
   EXPECT_EQ(module.SongCount, 1000);
-  EXPECT_EQ(module.StoredSongs(), static_cast<std::size_t>(kMaxSongs + 1));
+  EXPECT_EQ(module.songs.size(), static_cast<std::size_t>(kMaxSongs + 1));
 }
 
 TEST(ModuleDescriptionTest, BlockFileNamesAreKeptAsWritten) {

@@ -104,7 +104,7 @@ TEST(NumberTest, ValuesOfAWordField) {
     ModuleDescription module = ModuleWithOneBlock();
     EXPECT_EQ(LineOutcome(ParseScriptLine(module, "stack = " + c.value)), c.code);
     if (c.code == kAccepted) {
-      EXPECT_EQ(module.CurrentPoints().stack, c.expected);
+      EXPECT_EQ(module.CurrentSong().stack, c.expected);
     }
   }
 }
@@ -211,7 +211,7 @@ TEST(TimeTest, SongLengthValues) {
     ModuleDescription module = ModuleWithOneBlock();
     EXPECT_EQ(LineOutcome(ParseScriptLine(module, "songlength = " + c.value)), c.code);
     if (c.code == kAccepted) {
-      EXPECT_EQ(module.CurrentData().songLength, c.expected);
+      EXPECT_EQ(module.CurrentSong().songLength, c.expected);
     }
   }
 }
@@ -242,9 +242,9 @@ TEST(TimeTest, FadeLengthAcceptsZero) {
   for (const char* value : {"0", "0:0", "0:0.004", "-0:0", "0:-0.004", "#0"}) {
     SCOPED_TRACE(value);
     ModuleDescription module = ModuleWithOneBlock();
-    module.CurrentData().fadeLength = 77;
+    module.CurrentSong().fadeLength = 77;
     ASSERT_TRUE(ParseScriptLine(module, std::string("fadelength = ") + value).ok());
-    EXPECT_EQ(module.CurrentData().fadeLength, 0);
+    EXPECT_EQ(module.CurrentSong().fadeLength, 0);
   }
 }
 

@@ -17,7 +17,7 @@ using testing::ModuleWithOneBlock;
 constexpr int kAccepted = -1;
 
 std::string PoolText(const ModuleDescription& module, std::int32_t index) {
-  return std::string(module.strings.at(index).text);
+  return std::string(module.strings.at(index));
 }
 
 // Whole lines: structure, keywords, letter case, and what a value keeps.
@@ -61,7 +61,7 @@ TEST(ScriptLineTest, LineStructureTable) {
     ModuleDescription module = ModuleWithOneBlock();
     EXPECT_EQ(LineOutcome(ParseScriptLine(module, c.line)), c.code);
     if (c.code == kAccepted) {
-      EXPECT_EQ(PoolText(module, module.CurrentDescriptor().nameIndex), c.name);
+      EXPECT_EQ(PoolText(module, module.CurrentSong().nameIndex), c.name);
     }
   }
 }
@@ -157,19 +157,19 @@ TEST(ScriptLineTest, KeywordTargets) {
     long long value;
   };
   const std::vector<Case> cases = {
-      {"firstsong = 7", [](const auto& m) { return m.header.firstSong; }, 7},
-      {"fileversion = 255", [](const auto& m) { return m.header.fileVersion; }, 255},
-      {"playerversion = 3", [](const auto& m) { return m.header.playerVersion; }, 3},
-      {"stack = #FFFF", [](const auto& m) { return m.songPoints.back().stack; }, 0xFFFF},
-      {"init = 32768", [](const auto& m) { return m.songPoints.back().init; }, 0x8000},
-      {"interrupt = $8003", [](const auto& m) { return m.songPoints.back().interrupt; }, 0x8003},
-      {"hireg = 0x12", [](const auto& m) { return m.songData.back().hiReg; }, 0x12},
-      {"loreg = 52", [](const auto& m) { return m.songData.back().loReg; }, 52},
-      {"songlength = 3:00", [](const auto& m) { return m.songData.back().songLength; }, 9000},
-      {"fadelength = 0", [](const auto& m) { return m.songData.back().fadeLength; }, 0},
-      {"fadelength = 0:2", [](const auto& m) { return m.songData.back().fadeLength; }, 100},
-      {"codeaddress = #C000",
-       [](const auto& m) { return m.songDescriptors.back().blocks.back().address; }, 0xC000},
+      {"firstsong = 7", [](const auto& m) { return m.firstSong; }, 7},
+      {"fileversion = 255", [](const auto& m) { return m.fileVersion; }, 255},
+      {"playerversion = 3", [](const auto& m) { return m.playerVersion; }, 3},
+      {"stack = #FFFF", [](const auto& m) { return m.songs.back().stack; }, 0xFFFF},
+      {"init = 32768", [](const auto& m) { return m.songs.back().init; }, 0x8000},
+      {"interrupt = $8003", [](const auto& m) { return m.songs.back().interrupt; }, 0x8003},
+      {"hireg = 0x12", [](const auto& m) { return m.songs.back().hiReg; }, 0x12},
+      {"loreg = 52", [](const auto& m) { return m.songs.back().loReg; }, 52},
+      {"songlength = 3:00", [](const auto& m) { return m.songs.back().songLength; }, 9000},
+      {"fadelength = 0", [](const auto& m) { return m.songs.back().fadeLength; }, 0},
+      {"fadelength = 0:2", [](const auto& m) { return m.songs.back().fadeLength; }, 100},
+      {"codeaddress = #C000", [](const auto& m) { return m.songs.back().blocks.back().address; },
+       0xC000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -189,7 +189,7 @@ TEST(ScriptLineTest, TextsAreInternedAndRipperIsKeptRaw) {
   // The pool: "", "Same", "Other", "Third"; the first author text stays after it was replaced.
   ASSERT_EQ(module.strings.size(), 4);
   EXPECT_EQ(PoolText(module, 1), "Same");
-  EXPECT_EQ(module.CurrentDescriptor().nameIndex, 1);
+  EXPECT_EQ(module.CurrentSong().nameIndex, 1);
   EXPECT_EQ(module.MiscIndex, 2);
   EXPECT_EQ(module.AuthorIndex, 3);
   EXPECT_EQ(module.RipperText, "Same");  // not interned
@@ -204,13 +204,13 @@ TEST(ScriptLineTest, CodeNameAppendsBlocksAndCodeAddressSetsTheLatest) {
     ASSERT_TRUE(ParseScriptLine(module, line).ok()) << line;
   }
   ASSERT_EQ(module.blockFiles.size(), 2);
-  const auto& first = module.songDescriptors[0].blocks;
+  const auto& first = module.songs[0].blocks;
   ASSERT_EQ(first.size(), 2u);
   EXPECT_EQ(first[0].fileIndex, 0);
   EXPECT_EQ(first[0].address, 0);  // never given: the checks report it
   EXPECT_EQ(first[1].fileIndex, 1);
   EXPECT_EQ(first[1].address, 200);  // the last one wins
-  const auto& second = module.songDescriptors[1].blocks;
+  const auto& second = module.songs[1].blocks;
   ASSERT_EQ(second.size(), 1u);
   EXPECT_EQ(second[0].fileIndex, 0);  // one table entry for a file named twice
   EXPECT_EQ(second[0].address, 300);
@@ -263,10 +263,10 @@ TEST(ScriptLineTest, SongKeywordsAddressTheLatestSong) {
   for (const char* line : {"newsong", "hireg = 1", "newsong", "hireg = 2", "name = B"}) {
     ASSERT_TRUE(ParseScriptLine(module, line).ok()) << line;
   }
-  EXPECT_EQ(module.songData[0].hiReg, 1);
-  EXPECT_EQ(module.songData[1].hiReg, 2);
-  EXPECT_EQ(module.songDescriptors[0].nameIndex, 0);
-  EXPECT_EQ(PoolText(module, module.songDescriptors[1].nameIndex), "B");
+  EXPECT_EQ(module.songs[0].hiReg, 1);
+  EXPECT_EQ(module.songs[1].hiReg, 2);
+  EXPECT_EQ(module.songs[0].nameIndex, 0);
+  EXPECT_EQ(PoolText(module, module.songs[1].nameIndex), "B");
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 
 #include <string_view>
 
+#include "base/status.h"
 #include "model/module_description.h"
-#include "model/status.h"
 #include "script/script_line.h"
 
 namespace kestrune::testing {
@@ -21,9 +21,9 @@ inline ModuleDescription ModuleWithOneBlock() {
   ModuleDescription module;
   ResetModule(module);
   AddSong(module);
-  BlockEntry block;
+  SongBlock block;
   block.fileIndex = InternBlockFile(module, "block.bin");
-  module.CurrentDescriptor().blocks.push_back(block);
+  module.CurrentSong().blocks.push_back(block);
   return module;
 }
 

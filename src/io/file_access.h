@@ -1,15 +1,15 @@
 // The program's file operations on the platform: raw bytes, no conversion, every result checked,
 // and every failure turned into the I/O failure it is reported as.
-#ifndef KESTRUNE_BUILDER_FILE_ACCESS_H_
-#define KESTRUNE_BUILDER_FILE_ACCESS_H_
+#ifndef KESTRUNE_IO_FILE_ACCESS_H_
+#define KESTRUNE_IO_FILE_ACCESS_H_
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "model/failure.h"
-#include "model/status.h"
+#include "base/failure.h"
+#include "base/status.h"
 
 namespace kestrune {
 
@@ -69,4 +69,4 @@ class InputFile {
 
 }  // namespace kestrune
 
-#endif  // KESTRUNE_BUILDER_FILE_ACCESS_H_
+#endif  // KESTRUNE_IO_FILE_ACCESS_H_

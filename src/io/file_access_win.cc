@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "builder/file_access.h"
+#include "io/file_access.h"
 
 namespace kestrune {
 

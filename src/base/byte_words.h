@@ -1,8 +1,8 @@
 // Bytes eight at a time in one 64-bit word, the first byte in the lowest bits, for the scans that
 // run over every line of a script: finding its end and its "=", lower-casing its key, hashing
 // texts.
-#ifndef KESTRUNE_MODEL_BYTE_WORDS_H_
-#define KESTRUNE_MODEL_BYTE_WORDS_H_
+#ifndef KESTRUNE_BASE_BYTE_WORDS_H_
+#define KESTRUNE_BASE_BYTE_WORDS_H_
 
 #include <bit>
 #include <cstddef>
@@ -95,4 +95,4 @@ constexpr std::uint64_t LowerAsciiWord(std::uint64_t word) {
 
 }  // namespace kestrune
 
-#endif  // KESTRUNE_MODEL_BYTE_WORDS_H_
+#endif  // KESTRUNE_BASE_BYTE_WORDS_H_

@@ -1,4 +1,4 @@
-#include "model/byte_words.h"
+#include "base/byte_words.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "driver/script_reader.h"
+#include "script/line_reader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,13 +9,6 @@ namespace {
 constexpr char kEndOfInput = 26;  // Ctrl-Z
 
 }  // namespace
-
-Result<std::size_t> MemoryByteSource::Read(char* buffer, std::size_t size) {
-  const std::size_t count = std::min(size, bytes_.size());
-  std::memcpy(buffer, bytes_.data(), count);
-  bytes_.remove_prefix(count);
-  return count;
-}
 
 ScriptLineReader::ScriptLineReader(ByteSource& source, std::size_t chunk_size)
     : source_(source),

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "builder/file_access.h"
+#include "io/file_access.h"
 
 namespace kestrune {
 namespace {

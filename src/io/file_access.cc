@@ -1,5 +1,5 @@
 // The parts of the file operations that are the same on every platform.
-#include "builder/file_access.h"
+#include "io/file_access.h"
 
 #include <utility>
 

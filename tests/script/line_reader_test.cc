@@ -1,11 +1,11 @@
-#include "driver/script_reader.h"
+#include "script/line_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "driver/run.h"
+#include "script/read_script.h"
 
 namespace kestrune {
 namespace {

@@ -1,4 +1,4 @@
-#include "model/failure.h"
+#include "base/failure.h"
 
 #include <utility>
 

@@ -1,13 +1,13 @@
 // The output file, replaced only once it is complete.
-#ifndef KESTRUNE_BUILDER_OUTPUT_FILE_H_
-#define KESTRUNE_BUILDER_OUTPUT_FILE_H_
+#ifndef KESTRUNE_IO_OUTPUT_FILE_H_
+#define KESTRUNE_IO_OUTPUT_FILE_H_
 
 #include <memory>
 #include <string>
 #include <string_view>
 
-#include "builder/block_files.h"
-#include "model/status.h"
+#include "base/byte_stream.h"
+#include "base/status.h"
 
 namespace kestrune {
 
@@ -55,4 +55,4 @@ void RemovePendingOutput();
 
 }  // namespace kestrune
 
-#endif  // KESTRUNE_BUILDER_OUTPUT_FILE_H_
+#endif  // KESTRUNE_IO_OUTPUT_FILE_H_

@@ -1,5 +1,3 @@
-#include "builder/output_file.h"
-
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -12,8 +10,9 @@
 #include <cstring>
 #include <memory>
 
-#include "builder/file_access.h"
-#include "model/failure.h"
+#include "base/failure.h"
+#include "io/file_access.h"
+#include "io/output_file.h"
 
 namespace kestrune {
 namespace {

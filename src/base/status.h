@@ -1,8 +1,8 @@
 // The one failure value of the program. Every stage returns it at once on its first problem, so
 // the first problem still ends the run; only the driver's main turns it into a report and an exit
 // status.
-#ifndef KESTRUNE_MODEL_STATUS_H_
-#define KESTRUNE_MODEL_STATUS_H_
+#ifndef KESTRUNE_BASE_STATUS_H_
+#define KESTRUNE_BASE_STATUS_H_
 
 #include <cstdint>
 #include <memory>
@@ -128,4 +128,4 @@ class [[nodiscard]] Result {
     if (!kestrune_status_.ok()) return kestrune_status_; \
   } while (false)
 
-#endif  // KESTRUNE_MODEL_STATUS_H_
+#endif  // KESTRUNE_BASE_STATUS_H_

@@ -1,45 +1,17 @@
-// Reading the description script line by line.
-#ifndef KESTRUNE_DRIVER_SCRIPT_READER_H_
-#define KESTRUNE_DRIVER_SCRIPT_READER_H_
+// Splitting the description script into lines.
+#ifndef KESTRUNE_SCRIPT_LINE_READER_H_
+#define KESTRUNE_SCRIPT_LINE_READER_H_
 
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
 
-#include "builder/file_access.h"
-#include "model/byte_words.h"
-#include "model/status.h"
+#include "base/byte_stream.h"
+#include "base/byte_words.h"
+#include "base/status.h"
 
 namespace kestrune {
-
-// Where the script's bytes come from.
-class ByteSource {
- public:
-  virtual ~ByteSource() = default;
-  // Reads up to `size` bytes; 0 only at the end.
-  virtual Result<std::size_t> Read(char* buffer, std::size_t size) = 0;
-};
-
-class FileByteSource : public ByteSource {
- public:
-  explicit FileByteSource(InputFile& file) : file_(file) {}
-  Result<std::size_t> Read(char* buffer, std::size_t size) override {
-    return file_.ReadSome(buffer, size, FailureSite::kReadScript);
-  }
-
- private:
-  InputFile& file_;
-};
-
-class MemoryByteSource : public ByteSource {
- public:
-  explicit MemoryByteSource(std::string_view bytes) : bytes_(bytes) {}
-  Result<std::size_t> Read(char* buffer, std::size_t size) override;
-
- private:
-  std::string_view bytes_;
-};
 
 // Splits the script into lines. A CR ends a line, and a LF right after it belongs to that line
 // end; a LF alone is an ordinary byte. The input ends at its physical end or at the first byte 26
@@ -89,4 +61,4 @@ class ScriptLineReader {
 
 }  // namespace kestrune
 
-#endif  // KESTRUNE_DRIVER_SCRIPT_READER_H_
+#endif  // KESTRUNE_SCRIPT_LINE_READER_H_

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "builder/file_access.h"
-#include "builder/output_file.h"
-#include "model/failure.h"
+#include "base/failure.h"
+#include "io/file_access.h"
+#include "io/output_file.h"
 
 namespace kestrune {
 namespace {

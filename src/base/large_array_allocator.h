@@ -1,6 +1,6 @@
 // The allocator of the arrays that grow with the script: the interned texts and their index.
-#ifndef KESTRUNE_MODEL_LARGE_ARRAY_ALLOCATOR_H_
-#define KESTRUNE_MODEL_LARGE_ARRAY_ALLOCATOR_H_
+#ifndef KESTRUNE_BASE_LARGE_ARRAY_ALLOCATOR_H_
+#define KESTRUNE_BASE_LARGE_ARRAY_ALLOCATOR_H_
 
 #include <cstddef>
 #include <new>
@@ -53,4 +53,4 @@ class LargeArrayAllocator {
 
 }  // namespace kestrune
 
-#endif  // KESTRUNE_MODEL_LARGE_ARRAY_ALLOCATOR_H_
+#endif  // KESTRUNE_BASE_LARGE_ARRAY_ALLOCATOR_H_

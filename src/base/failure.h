@@ -1,11 +1,11 @@
 // The failures of a file operation and of memory, and the message each one is reported with.
-#ifndef KESTRUNE_MODEL_FAILURE_H_
-#define KESTRUNE_MODEL_FAILURE_H_
+#ifndef KESTRUNE_BASE_FAILURE_H_
+#define KESTRUNE_BASE_FAILURE_H_
 
 #include <cstdint>
 #include <string>
 
-#include "model/status.h"
+#include "base/status.h"
 
 namespace kestrune {
 
@@ -61,4 +61,4 @@ Status FailWith(std::string message);
 
 }  // namespace kestrune
 
-#endif  // KESTRUNE_MODEL_FAILURE_H_
+#endif  // KESTRUNE_BASE_FAILURE_H_

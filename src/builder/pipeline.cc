@@ -1,0 +1,86 @@
+#include "builder/pipeline.h"
+
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <utility>
+
+#include "base/failure.h"
+#include "builder/ay_writer.h"
+#include "builder/check_module.h"
+#include "builder/layout_planner.h"
+#include "io/output_file.h"
+#include "io/script_file.h"
+#include "script/read_script.h"
+
+namespace kestrune {
+namespace {
+
+// Runs `stage`, turning an allocation that fails anywhere inside it into the out-of-memory
+// failure; nothing else is thrown by the program's own code.
+template <typename Stage>
+auto GuardMemory(Stage&& stage) -> decltype(stage()) {
+  try {
+    return stage();
+  } catch (const std::bad_alloc&) {
+    return FailOutOfMemory(FailureSite::kAllocate);
+  } catch (const std::length_error&) {
+    return FailOutOfMemory(FailureSite::kAllocate);
+  }
+}
+
+// The output file, created by the first bytes written to it: a run that fails before the
+// writing begins creates nothing and leaves an existing output as it was.
+class DeferredOutput : public ByteSink {
+ public:
+  explicit DeferredOutput(std::string path) : path_(std::move(path)) {}
+
+  Status Append(std::string_view bytes) override {
+    if (!file_) {
+      Result<std::unique_ptr<OutputFile>> created = OutputFile::Create(path_);
+      if (!created.ok()) return std::move(created).status();
+      file_ = std::move(created).value();
+    }
+    return file_->Append(bytes);
+  }
+
+  // REQUIRES: something was appended.
+  Status Commit() { return file_->Commit(); }
+
+ private:
+  std::string path_;
+  std::unique_ptr<OutputFile> file_;
+};
+
+}  // namespace
+
+Status BuildAy(ByteSource& script, BlockFileSource& files, ByteSink& out) {
+  return GuardMemory([&]() -> Status {
+    ModuleDescription module;
+    KESTRUNE_RETURN_IF_ERROR(ReadScript(script, module));
+    KESTRUNE_RETURN_IF_ERROR(script.Close());
+    KESTRUNE_RETURN_IF_ERROR(CheckModule(module));
+    Result<PlannedLayout> layout = PlanLayout(module, files);
+    if (!layout.ok()) return std::move(layout).status();
+    return WriteAyFile(module, layout.value(), files, out);
+  });
+}
+
+Status BuildAyFile(std::string_view script_path, std::string output_path, BlockFileSource& files) {
+  return GuardMemory([&]() -> Status {
+    Result<std::unique_ptr<ScriptFile>> script = ScriptFile::Open(script_path);
+    if (!script.ok()) return std::move(script).status();
+    DeferredOutput output(std::move(output_path));
+    KESTRUNE_RETURN_IF_ERROR(BuildAy(*script.value(), files, output));
+    return output.Commit();
+  });
+}
+
+Result<std::string> BuildAyImage(std::string_view script, BlockFileSource& files) {
+  MemoryByteSource source(script);
+  StringSink image;
+  KESTRUNE_RETURN_IF_ERROR(BuildAy(source, files, image));
+  return std::move(image).TakeBytes();
+}
+
+}  // namespace kestrune
