@@ -5,37 +5,15 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
 
 #include "builder/block_files.h"
 #include "builder/pipeline.h"
+#include "fuzz_block_files.h"
 #include "fuzz_target.h"
 
 namespace {
-
-// The block files a script can name; each has a size of its own, so a block's length tells
-// which file its data must be. The last two lie at and just beyond the largest allowed size.
-const std::map<std::string, std::string>& BlockFiles() {
-  static const std::map<std::string, std::string> files = [] {
-    const std::pair<const char*, std::size_t> sizes[] = {
-        {"empty.bin", 0},    {"a", 1},           {"block.bin", 50},  {"music.bin", 100},
-        {"player.bin", 149}, {"melody.bin", 34}, {"big.bin", 40000}, {"max.bin", 65535},
-        {"over.bin", 65536},
-    };
-    std::map<std::string, std::string> made;
-    unsigned seed = 1;
-    for (const auto& [name, size] : sizes) {
-      std::string content(size, '\0');
-      for (std::size_t i = 0; i < size; ++i) content[i] = static_cast<char>((i * 7 + seed) >> 1);
-      made.emplace(name, std::move(content));
-      seed += 40;
-    }
-    return made;
-  }();
-  return files;
-}
 
 std::size_t Word(const std::string& image, std::size_t at) {
   FUZZ_CHECK(at + 2 <= image.size());
@@ -95,13 +73,8 @@ void CheckImage(const std::string& image) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static kestrune::MemoryBlockFiles& files = *[] {
-    auto* served = new kestrune::MemoryBlockFiles;
-    for (const auto& [name, content] : BlockFiles()) served->Put(name, content);
-    return served;
-  }();
-  const kestrune::Result<std::string> image =
-      kestrune::BuildAyImage(std::string_view(reinterpret_cast<const char*>(data), size), files);
+  const kestrune::Result<std::string> image = kestrune::BuildAyImage(
+      std::string_view(reinterpret_cast<const char*>(data), size), ServedBlockFiles());
   if (image.ok()) {
     CheckImage(image.value());
     return 0;

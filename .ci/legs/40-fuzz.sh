@@ -14,15 +14,33 @@ cmake --preset fuzz
 cmake --build --preset fuzz -j "$(nproc)"
 
 seconds=${FUZZ_SECONDS:-60}
-targets=(script_line_fuzzer number_fuzzer pipeline_fuzzer)
+targets=(script_line_fuzzer number_fuzzer pipeline_fuzzer ay_reader_fuzzer ay_round_trip_fuzzer)
+
+# The reader starts from images built from the pipeline's scripts and, where they are at hand,
+# the real files of public collections beside the project; none of them is kept in fuzz/.
+seeds=build/fuzz/seeds-ay_reader_fuzzer
+rm -rf "$seeds"
+build/fuzz/fuzz/make_ay_seeds "$seeds" fuzz/corpus/pipeline_fuzzer
+if compgen -G "../shared/ay-samples/*.ay" > /dev/null; then cp ../shared/ay-samples/*.ay "$seeds"/; fi
+
 declare -A pids
 for target in "${targets[@]}"; do
   mkdir -p "build/fuzz/corpus-${target}"
   dict=()
-  [ "$target" = number_fuzzer ] || dict=(-dict=fuzz/script.dict)
+  case "$target" in number_fuzzer | ay_reader_fuzzer) ;; *) dict=(-dict=fuzz/script.dict) ;; esac
+  inputs=("fuzz/corpus/${target}")
+  limits=()
+  if [ "$target" = ay_reader_fuzzer ]; then
+    # The structure of a file lies in its first kilobytes; longer inputs only slow the run.
+    inputs=("$seeds")
+    [ -d "fuzz/corpus/${target}" ] && inputs+=("fuzz/corpus/${target}")
+    limits=(-max_len=2048)
+  elif [ "$target" = ay_round_trip_fuzzer ]; then
+    inputs=(fuzz/corpus/pipeline_fuzzer)
+  fi
   build/fuzz/fuzz/"${target}" -max_total_time="${seconds}" -timeout=10 -rss_limit_mb=2048 \
-    -print_final_stats=1 -artifact_prefix="build/fuzz/crash-${target}-" "${dict[@]}" \
-    "build/fuzz/corpus-${target}" "fuzz/corpus/${target}" >"build/fuzz/${target}.log" 2>&1 &
+    -print_final_stats=1 -artifact_prefix="build/fuzz/crash-${target}-" "${dict[@]}" "${limits[@]}" \
+    "build/fuzz/corpus-${target}" "${inputs[@]}" >"build/fuzz/${target}.log" 2>&1 &
   pids[$target]=$!
 done
 

@@ -41,6 +41,11 @@ class DiskBlockFiles : public BlockFileSource {
 class MemoryBlockFiles : public BlockFileSource {
  public:
   void Put(std::string name, std::string content) { files_[std::move(name)] = std::move(content); }
+  // The content of the named file, or nullptr when there is none.
+  const std::string* Find(std::string_view name) const {
+    const auto file = files_.find(name);
+    return file == files_.end() ? nullptr : &file->second;
+  }
   Result<std::uint64_t> Measure(std::string_view name) override;
   Status CopyTo(std::string_view name, std::uint64_t measured_size, ByteSink& out) override;
 

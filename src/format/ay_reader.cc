@@ -1,0 +1,239 @@
+#include "format/ay_reader.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace kestrune {
+namespace {
+
+class Reader {
+ public:
+  explicit Reader(std::string_view bytes) : bytes_(bytes) {}
+
+  AyReadResult Read() {
+    if (bytes_.size() < kRecordSize<ModuleHeader>) {
+      Report(ReadFindingCode::kTruncatedHeader, 0, ReadFinding::kNone, "header");
+      return std::move(result_);
+    }
+    if (!std::equal(kFileTag.begin(), kFileTag.end(), bytes_.begin())) {
+      Report(ReadFindingCode::kBadTag, 0, ReadFinding::kNone, "file tag");
+      return std::move(result_);
+    }
+    AyFile file;
+    file.bytes = bytes_;
+    file.header = DecodeRecord<ModuleHeader>(bytes_.data());
+    file.author = ReadText(kFieldOffset<&ModuleHeader::authorPtr>, file.header.authorPtr,
+                           ReadFinding::kNone, "author", "author pointer");
+    file.misc = ReadText(kFieldOffset<&ModuleHeader::miscPtr>, file.header.miscPtr,
+                         ReadFinding::kNone, "misc", "misc pointer");
+    ReadSongs(file);
+    FindRipperGap(file);
+    result_.file = std::move(file);
+    return std::move(result_);
+  }
+
+ private:
+  std::int64_t size() const { return static_cast<std::int64_t>(bytes_.size()); }
+
+  void Report(ReadFindingCode code, std::int64_t position, int song, std::string_view what,
+              int block = ReadFinding::kNone) {
+    result_.findings.push_back(ReadFinding{code, position, song, block, what});
+  }
+
+  // The target of the pointer `value` stored at `field`, when `size` bytes from it lie in the
+  // file. Reports a zero pointer, a negative one and one whose target lies outside.
+  // `what` names the target, `pointer` the pointer to it.
+  std::optional<std::int64_t> Follow(std::int64_t field, std::uint16_t value, std::int64_t size,
+                                     int song, std::string_view what, std::string_view pointer) {
+    if (value == 0) {
+      Report(ReadFindingCode::kNullPointer, field, song, pointer);
+      return std::nullopt;
+    }
+    if (value & 0x8000) Report(ReadFindingCode::kNegativePointer, field, song, pointer);
+    const std::int64_t target = ResolvePointer(field, value);
+    if (target < 0 || target >= this->size()) {
+      Report(ReadFindingCode::kPointerOutsideFile, field, song, pointer);
+      return std::nullopt;
+    }
+    if (target + size > this->size()) {
+      Report(ReadFindingCode::kRecordPastEnd, target, song, what);
+      return std::nullopt;
+    }
+    if (size > 1 && target % 2 != 0) Report(ReadFindingCode::kOddPosition, target, song, what);
+    return target;
+  }
+
+  AyText ReadText(std::int64_t field, std::uint16_t value, int song, std::string_view what,
+                  std::string_view pointer) {
+    AyText text;
+    const std::optional<std::int64_t> at = Follow(field, value, 1, song, what, pointer);
+    if (!at) return text;
+    text.present = true;
+    text.position = *at;
+    const std::string_view rest = bytes_.substr(static_cast<std::size_t>(*at));
+    const std::size_t end = rest.find('\0');
+    text.terminated = end != std::string_view::npos;
+    text.bytes = rest.substr(0, end);
+    if (!text.terminated) Report(ReadFindingCode::kUnterminatedText, *at, song, what);
+    return text;
+  }
+
+  template <typename Record>
+  std::optional<std::int64_t> ReadRecord(std::int64_t field, std::uint16_t value, int song,
+                                         std::string_view what, std::string_view pointer,
+                                         Record* record) {
+    const std::optional<std::int64_t> at =
+        Follow(field, value, static_cast<std::int64_t>(kRecordSize<Record>), song, what, pointer);
+    if (at) *record = DecodeRecord<Record>(bytes_.data() + *at);
+    return at;
+  }
+
+  void ReadSongs(AyFile& file) {
+    const int count = file.header.lastSong + 1;
+    if (file.header.firstSong >= count) {
+      Report(ReadFindingCode::kFirstSongOutOfRange, kFieldOffset<&ModuleHeader::firstSong>,
+             ReadFinding::kNone, "first song");
+    }
+    const std::int64_t songs_field = kFieldOffset<&ModuleHeader::songsPtr>;
+    file.songTablePosition = Follow(songs_field, file.header.songsPtr, kRecordSize<SongEntry>,
+                                    ReadFinding::kNone, "song table", "song table pointer");
+    if (!file.songTablePosition) return;
+    const std::int64_t table = *file.songTablePosition;
+    const std::int64_t fit = (size() - table) / static_cast<std::int64_t>(kRecordSize<SongEntry>);
+    if (fit < count) {
+      Report(ReadFindingCode::kSongCountOutOfRange, table, ReadFinding::kNone, "song table");
+    }
+    const int songs = static_cast<int>(std::min<std::int64_t>(count, fit));
+    file.songs.reserve(static_cast<std::size_t>(songs));
+    for (int i = 0; i < songs; ++i) file.songs.push_back(ReadSong(table, i));
+  }
+
+  AySong ReadSong(std::int64_t table, int i) {
+    AySong song;
+    song.entryPosition = table + static_cast<std::int64_t>(kRecordSize<SongEntry>) * i;
+    song.entry = DecodeRecord<SongEntry>(bytes_.data() + song.entryPosition);
+    song.name = ReadText(song.entryPosition + kFieldOffset<&SongEntry::namePtr>, song.entry.namePtr,
+                         i, "name", "name pointer");
+    song.dataPosition =
+        ReadRecord(song.entryPosition + kFieldOffset<&SongEntry::dataPtr>, song.entry.dataPtr, i,
+                   "song data", "song data pointer", &song.data);
+    if (!song.dataPosition) return song;
+    const std::int64_t data = *song.dataPosition;
+    song.pointsPosition = ReadRecord(data + kFieldOffset<&SongData::pointsPtr>, song.data.pointsPtr,
+                                     i, "points", "points pointer", &song.points);
+    song.blockListPosition =
+        Follow(data + kFieldOffset<&SongData::addressesPtr>, song.data.addressesPtr, 2, i,
+               "block list", "block list pointer");
+    if (song.blockListPosition) ReadBlockList(*song.blockListPosition, i, song);
+    return song;
+  }
+
+  // The entries from `at` on up to the zero address word.
+  void ReadBlockList(std::int64_t at, int song_index, AySong& song) {
+    constexpr auto kEntrySize = static_cast<std::int64_t>(kRecordSize<BlockEntry>);
+    for (;; at += kEntrySize) {
+      if (at + 2 > size()) break;
+      if (DecodeBigEndian16(bytes_.data() + at) == 0) {
+        song.blockListTerminated = true;
+        return;
+      }
+      if (at + kEntrySize > size()) break;
+      if (entries_followed_ == kMaxBlockEntries) {
+        Report(ReadFindingCode::kTooManyBlocks, at, song_index, "block list");
+        return;
+      }
+      ++entries_followed_;
+      song.blocks.push_back(ReadBlock(at, song_index, static_cast<int>(song.blocks.size())));
+    }
+    Report(ReadFindingCode::kUnterminatedBlockList, *song.blockListPosition, song_index,
+           "block list");
+  }
+
+  AyBlock ReadBlock(std::int64_t at, int song_index, int number) {
+    AyBlock block;
+    block.entryPosition = at;
+    block.entry = DecodeRecord<BlockEntry>(bytes_.data() + at);
+    const std::int64_t field = at + kFieldOffset<&BlockEntry::offset>;
+    block.dataPosition = ResolvePointer(field, block.entry.offset);
+    constexpr std::string_view kPointer = "block data pointer";
+    if (block.entry.offset == 0) {
+      Report(ReadFindingCode::kNullPointer, field, song_index, kPointer, number);
+    } else if (block.entry.offset & 0x8000) {
+      Report(ReadFindingCode::kNegativePointer, field, song_index, kPointer, number);
+    }
+    // A block of no bytes may point at the end of the file: there is nothing to read there.
+    if (block.dataPosition < 0 || block.dataPosition > size() ||
+        (block.dataPosition == size() && block.entry.length > 0)) {
+      Report(ReadFindingCode::kPointerOutsideFile, field, song_index, kPointer, number);
+      return block;
+    }
+    const std::int64_t available = size() - block.dataPosition;
+    if (block.entry.length > available) {
+      Report(ReadFindingCode::kBlockPastEnd, block.dataPosition, song_index, "block data", number);
+    }
+    block.data = bytes_.substr(static_cast<std::size_t>(block.dataPosition),
+                               std::min<std::int64_t>(block.entry.length, available));
+    return block;
+  }
+
+  // Where Kestrune's layout puts the ripper text: after the texts, before the block data.
+  static void FindRipperGap(AyFile& file) {
+    std::int64_t data_start = -1;
+    for (const AySong& song : file.songs) {
+      for (const AyBlock& block : song.blocks) {
+        if (block.data.empty() && block.entry.length > 0) continue;  // outside the file
+        if (data_start < 0 || block.dataPosition < data_start) data_start = block.dataPosition;
+      }
+    }
+    if (data_start < 0) return;
+    // The end of everything else that lies before the data, and whether that is a text.
+    std::int64_t end = 0;
+    bool text_last = false;
+    const auto consider = [&](std::int64_t position, std::int64_t length, bool is_text) {
+      if (position < 0 || position >= data_start) return;
+      const std::int64_t stop = position + length;
+      if (stop > end || (stop == end && is_text)) {
+        end = stop;
+        text_last = is_text;
+      }
+    };
+    const auto consider_text = [&](const AyText& text) {
+      if (text.present && text.terminated) {
+        consider(text.position, static_cast<std::int64_t>(text.bytes.size()) + 1, true);
+      }
+    };
+    consider(0, kRecordSize<ModuleHeader>, false);
+    consider_text(file.author);
+    consider_text(file.misc);
+    if (file.songTablePosition) {
+      consider(*file.songTablePosition,
+               static_cast<std::int64_t>(kRecordSize<SongEntry> * file.songs.size()), false);
+    }
+    for (const AySong& song : file.songs) {
+      consider_text(song.name);
+      if (song.dataPosition) consider(*song.dataPosition, kRecordSize<SongData>, false);
+      if (song.pointsPosition) consider(*song.pointsPosition, kRecordSize<SongPoints>, false);
+      if (song.blockListPosition) {
+        const auto entries = static_cast<std::int64_t>(song.blocks.size());
+        consider(*song.blockListPosition,
+                 entries * static_cast<std::int64_t>(kRecordSize<BlockEntry>) +
+                     (song.blockListTerminated ? static_cast<std::int64_t>(kBlockListEndSize) : 0),
+                 false);
+      }
+    }
+    if (!text_last || end >= data_start) return;
+    file.ripperPosition = end;
+    file.ripper = file.bytes.substr(static_cast<std::size_t>(end),
+                                    static_cast<std::size_t>(data_start - end));
+  }
+
+  std::string_view bytes_;
+  AyReadResult result_;
+  std::size_t entries_followed_ = 0;
+};
+
+}  // namespace
+
+AyReadResult ReadAyFile(std::string_view bytes) { return Reader(bytes).Read(); }
+
+}  // namespace kestrune
