@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
   if (arguments.size() != 2) return Print(kestrune::UsageText(), kestrune::kExitUsage);
   const std::string_view argument = arguments[1];
   if (argument == "--help" || argument == "-h") {
-    return Print(kestrune::UsageText(), kestrune::kExitSuccess);
+    return Print(kestrune::HelpText(), kestrune::kExitSuccess);
   }
   if (argument == "--version") {
     return Print(std::string("Kestrune ") + KESTRUNE_VERSION + "\r\n", kestrune::kExitSuccess);
