@@ -10,7 +10,8 @@
 namespace kestrune {
 
 inline constexpr int kExitSuccess = 0;
-inline constexpr int kExitFailure = 1;  // after every report
+inline constexpr int kExitFailure = 1;  // after every report, and when --help or --version
+                                        // could not write its text
 inline constexpr int kExitUsage = 2;    // not exactly one argument
 
 // The usage text printed when the arguments are not exactly one: two lines, each ended with CR LF.
