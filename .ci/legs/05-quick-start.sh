@@ -5,7 +5,8 @@
 # tools/test-packages.txt less g++, cmake and make, with their libraries) is hidden, the
 # README's first command must write examples/tune.ay. Then the whole release build and the
 # install of the README are run there too, so that no optional part needs what is hidden.
-# Skips, saying so, where no mount namespace can be made. Takes about half a minute.
+# Skips, saying so, where no mount namespace can be made. About 7 s with 15 processors, 30 s
+# with one.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
