@@ -23,10 +23,10 @@ if ((rounds < 10)); then
 fi
 
 build=$root/build/bench
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target kestrune kestrune_bench_gen kestrune_bench_time \
   >/dev/null
-kestrune=$build/src/kestrune
+kestrune=$build/kestrune
 gen=$build/bench/kestrune_bench_gen
 timer=$build/bench/kestrune_bench_time
 seed=6

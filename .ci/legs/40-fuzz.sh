@@ -6,9 +6,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-# libFuzzer and the sanitizer runtimes of clang 14.
+# clang 14 with libFuzzer and its sanitizer runtimes.
 . .ci/install-packages.sh
-install_packages libclang-rt-14-dev
+install_packages clang libclang-rt-14-dev
 
 cmake --preset fuzz
 cmake --build --preset fuzz -j "$(nproc)"

@@ -12,4 +12,4 @@ cmake --workflow --preset aarch64
 . .ci/reference-program.sh
 reference=$(reference_program)
 bash tests/cross/compare_outputs.sh "$reference" "qemu-aarch64 -L /usr/aarch64-linux-gnu" \
-  build/aarch64/src/kestrune
+  build/aarch64/kestrune

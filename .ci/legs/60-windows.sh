@@ -23,4 +23,4 @@ cmake --workflow --preset windows
 
 . .ci/reference-program.sh
 reference=$(reference_program)
-bash tests/cross/compare_outputs.sh "$reference" "$wine" build/windows/src/kestrune.exe
+bash tests/cross/compare_outputs.sh "$reference" "$wine" build/windows/kestrune.exe

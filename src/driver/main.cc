@@ -1,4 +1,5 @@
 // The program's entry: the one place that prints a report and ends the process.
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -12,10 +13,25 @@
 
 namespace {
 
+// Prints a report; the run keeps `exit_status` whether or not the report could be written.
 int Print(const std::string& text, int exit_status) {
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
   return exit_status;
+}
+
+// Prints the text that the run was asked for (--help, --version). The text is the run's whole
+// work, so when standard output cannot take all of it (a full disk, a closed standard output, a
+// pipe whose reader has gone) the run has failed, as with GNU tools. A broken pipe then fails the
+// write instead of ending the process by SIGPIPE; the build runs keep the signal's default.
+int PrintAskedFor(const std::string& text) {
+#ifdef SIGPIPE
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  const bool flushed = std::fflush(stdout) == 0;
+  const bool closed = std::fclose(stdout) == 0;
+  return written && flushed && closed ? kestrune::kExitSuccess : kestrune::kExitFailure;
 }
 
 }  // namespace
@@ -25,11 +41,9 @@ int main(int argc, char** argv) {
   const std::vector<std::string> arguments = kestrune::ProgramArguments(argc, argv);
   if (arguments.size() != 2) return Print(kestrune::UsageText(), kestrune::kExitUsage);
   const std::string_view argument = arguments[1];
-  if (argument == "--help" || argument == "-h") {
-    return Print(kestrune::UsageText(), kestrune::kExitSuccess);
-  }
+  if (argument == "--help" || argument == "-h") return PrintAskedFor(kestrune::HelpText());
   if (argument == "--version") {
-    return Print(std::string("Kestrune ") + KESTRUNE_VERSION + "\r\n", kestrune::kExitSuccess);
+    return PrintAskedFor(std::string("Kestrune ") + KESTRUNE_VERSION + "\r\n");
   }
   kestrune::InstallInterruptHandlers();
   kestrune::DiskBlockFiles block_files;

@@ -10,11 +10,16 @@
 namespace kestrune {
 
 inline constexpr int kExitSuccess = 0;
-inline constexpr int kExitFailure = 1;  // after every report
+inline constexpr int kExitFailure = 1;  // after every report, and when --help or --version
+                                        // could not write its text
 inline constexpr int kExitUsage = 2;    // not exactly one argument
 
-// The usage text, each line ended with CR LF.
+// The usage text printed when the arguments are not exactly one: two lines, each ended with CR LF.
 std::string UsageText();
+
+// The text of --help: how to run the program, what it does, the keywords of a script, the exit
+// statuses and where the manual is; each line ended with CR LF and at most 79 columns wide.
+std::string HelpText();
 
 // The report of a failed run, every line ended as the console shows it: one line "Error in line
 // number N: ...", "Error: ..." or the check's message; or for a failed file operation or exhausted

@@ -61,14 +61,58 @@ std::string ProgramFile() { return fs::path(KESTRUNE_BINARY).filename().string()
 
 constexpr char kUsage[] = "    Usage:\r\n  Kestrune [inifilename]\r\n";
 
+constexpr char kHelp[] =
+    "Usage: kestrune SCRIPT.ini\r\n"
+    "       kestrune --help | -h | --version\r\n"
+    "\r\n"
+    "Builds one ZX Spectrum music file in the ZXAYEMUL format (.ay) from the\r\n"
+    "description script SCRIPT.ini and writes it beside the script: tune.ini gives\r\n"
+    "tune.ay (the name from its last full stop on becomes \".ay\"). The script names\r\n"
+    "the files of Z80 code to load (the blocks, found relative to the current\r\n"
+    "folder) and says where each loads, which routines start and play each song,\r\n"
+    "how long the songs are and who made them. Each line is \"keyword = value\", or\r\n"
+    "\"newsong\", which starts a song; a line ends in CR LF or CR, not in LF alone. A\r\n"
+    "run that succeeds prints nothing. The first problem ends the run with a report\r\n"
+    "on standard output, and an existing output stays as it was.\r\n"
+    "\r\n"
+    "Keyword                     Scope   Value\r\n"
+    "author, misc                global  text\r\n"
+    "ripper                      global  raw text, stored after the texts\r\n"
+    "firstsong                   global  number 0 to 255: the song played first\r\n"
+    "fileversion, playerversion  global  number 0 to 255\r\n"
+    "name                        song    text\r\n"
+    "songlength                  song    time, not 0\r\n"
+    "fadelength                  song    time\r\n"
+    "hireg, loreg                song    number 0 to 255: registers at the start\r\n"
+    "stack, init, interrupt      song    number 0 to 65535\r\n"
+    "codename                    song    file name: adds a block to the song\r\n"
+    "codeaddress                 song    load address 1 to 65535 of the latest block\r\n"
+    "\r\n"
+    "Numbers are decimal or hexadecimal ($8000, 0x8000, #8000). Times are frames\r\n"
+    "(50 a second) or minutes:seconds (0:07.68), 0 to 65535 frames. Songs are\r\n"
+    "counted from 0, and a file holds 1 to 256 of them.\r\n"
+    "\r\n"
+    "Exit status:\r\n"
+    "  0  the file was written, or the text of --help or --version was printed\r\n"
+    "  1  a report was printed (no output was written), or standard output\r\n"
+    "     could not take the text of --help or --version\r\n"
+    "  2  not exactly one argument\r\n"
+    "\r\n"
+    "Manual: man kestrune (installed by cmake --install), or doc/kestrune.1 and\r\n"
+    "README.md in the source.\r\n";
+
 TEST_F(CliTest, ArgumentsOtherThanOneScript) {
   const struct {
     std::vector<std::string> arguments;
     std::string output;
     int exit_status;
   } cases[] = {
-      {{}, kUsage, 2},     {{"a.ini", "b.ini"}, kUsage, 2},          {{"--help"}, kUsage, 0},
-      {{"-h"}, kUsage, 0}, {{"--version"}, "Kestrune 1.0.0\r\n", 0},
+      {{}, kUsage, 2},
+      {{"a.ini", "b.ini"}, kUsage, 2},
+      {{"--help", "tune.ini"}, kUsage, 2},
+      {{"--help"}, kHelp, 0},
+      {{"-h"}, kHelp, 0},
+      {{"--version"}, "Kestrune 1.0.0\r\n", 0},
   };
   for (const auto& c : cases) {
     const ProgramRun run = Run(c.arguments);
@@ -76,6 +120,45 @@ TEST_F(CliTest, ArgumentsOtherThanOneScript) {
     EXPECT_EQ(run.exit_status, c.exit_status) << ::testing::PrintToString(c.arguments);
   }
   EXPECT_TRUE(FolderNames().empty());
+}
+
+// A text that was asked for (--help, -h, --version) is the run's whole work: when standard output
+// cannot take it, the run fails with status 1. Every other run keeps its status, whatever becomes
+// of its report; a broken pipe under a report is left out, as it ends that run by SIGPIPE.
+TEST_F(CliTest, TextAskedForThatCannotBeWrittenIsNoSuccess) {
+  using testing::StandardOutput;
+  const struct {
+    StandardOutput output;
+    const char* name;
+  } outputs[] = {
+#ifndef _WIN32
+      {StandardOutput::kFullDevice, "full device"},
+#endif
+      {StandardOutput::kClosed, "closed"},
+      {StandardOutput::kBrokenPipe, "broken pipe"},
+  };
+  WriteFile(folder_ / "block.bin", std::string(16, '\x76'));
+  WriteFile(folder_ / "good.ini", SongLines("block.bin"));
+  WriteFile(folder_ / "bad.ini", "bogus\r\n");
+  const struct {
+    std::vector<std::string> arguments;
+    int exit_status;
+    bool under_broken_pipe;
+  } cases[] = {
+      {{"--help"}, 1, true},   {{"-h"}, 1, true}, {{"--version"}, 1, true}, {{"good.ini"}, 0, true},
+      {{"bad.ini"}, 1, false}, {{}, 2, false},    {{"a", "b"}, 2, false},
+  };
+  for (const auto& o : outputs) {
+    for (const auto& c : cases) {
+      if (o.output == StandardOutput::kBrokenPipe && !c.under_broken_pipe) continue;
+      SCOPED_TRACE(std::string(o.name) + " " + ::testing::PrintToString(c.arguments));
+      fs::remove(folder_ / "good.ay");
+      const ProgramRun run = testing::RunProgram(KESTRUNE_BINARY, c.arguments, folder_, o.output);
+      EXPECT_EQ(run.exit_status, c.exit_status);
+      EXPECT_EQ(fs::exists(folder_ / "good.ay"),
+                c.arguments == std::vector<std::string>{"good.ini"});
+    }
+  }
 }
 
 TEST_F(CliTest, ScriptNamedLikeAnOptionIsReachedThroughItsFolder) {

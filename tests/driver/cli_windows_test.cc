@@ -80,7 +80,7 @@ TEST_F(CliWindowsTest, CommandLineIsSplitAsTheProgramReceivesIt) {
       {"", kUsage, 2},
       {"\"\"", kUsage, 2},
       {"\"\" \"\"", kUsage, 2},
-      {"\"--help\"", kUsage, 0},
+      {"\"--version\"", "Kestrune 1.0.0\r\n", 0},
       {"\"\"--version", "Kestrune 1.0.0\r\n", 0},
   };
   for (const auto& c : cases) {

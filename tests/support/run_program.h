@@ -13,11 +13,23 @@ struct ProgramRun {
   int exit_status = -1;  // -1 when the program did not exit normally
 };
 
-// Runs `program` with `arguments` in the folder `folder`, standard input closed. When the
-// environment variable KESTRUNE_TEST_LAUNCHER is set, its words come first on the command line
-// (an emulator, for example).
+// Where the program's standard output goes.
+enum class StandardOutput {
+  kCaptured,    // a pipe, read into ProgramRun::output
+  kClosed,      // nowhere: the program starts without an open standard output
+  kBrokenPipe,  // a pipe whose reading end is closed before the program starts
+#ifndef _WIN32
+  kFullDevice,  // /dev/full, where every write fails for want of space
+#endif
+};
+
+// Runs `program` with `arguments` in the folder `folder`, standard input on the null device,
+// standard output as `output` says. When the environment variable
+// KESTRUNE_TEST_LAUNCHER is set, its words come first on the command line (an emulator, for
+// example).
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                      const std::filesystem::path& folder);
+                      const std::filesystem::path& folder,
+                      StandardOutput output = StandardOutput::kCaptured);
 
 #ifdef _WIN32
 // Runs `program` with `arguments` as the command-line text after the program's quoted name,

@@ -36,13 +36,19 @@ HANDLE InheritableNul(DWORD access) {
                        0, nullptr);
 }
 
-ProgramRun Run(const std::string& command_line, const std::filesystem::path& folder) {
+ProgramRun Run(const std::string& command_line, const std::filesystem::path& folder,
+               StandardOutput output) {
   ProgramRun run;
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE read_end = nullptr;
   HANDLE write_end = nullptr;
   if (!::CreatePipe(&read_end, &write_end, &inherit, 0)) return run;
   ::SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+  // Closed before the program starts, so that its first write meets no reader.
+  if (output == StandardOutput::kBrokenPipe) {
+    ::CloseHandle(read_end);
+    read_end = nullptr;
+  }
   const HANDLE input = InheritableNul(GENERIC_READ);
   const HANDLE errors = InheritableNul(GENERIC_WRITE);
 
@@ -50,7 +56,7 @@ ProgramRun Run(const std::string& command_line, const std::filesystem::path& fol
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = input;
-  startup.hStdOutput = write_end;
+  startup.hStdOutput = output == StandardOutput::kClosed ? nullptr : write_end;
   startup.hStdError = errors;
   PROCESS_INFORMATION process = {};
   std::wstring line = Wide(command_line);
@@ -63,7 +69,8 @@ ProgramRun Run(const std::string& command_line, const std::filesystem::path& fol
   if (started) {
     char buffer[65536];
     DWORD got = 0;
-    while (::ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+    while (read_end != nullptr && ::ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) &&
+           got > 0) {
       run.output.append(buffer, got);
     }
     ::WaitForSingleObject(process.hProcess, INFINITE);
@@ -75,7 +82,7 @@ ProgramRun Run(const std::string& command_line, const std::filesystem::path& fol
     ::CloseHandle(process.hThread);
     ::CloseHandle(process.hProcess);
   }
-  ::CloseHandle(read_end);
+  if (read_end != nullptr) ::CloseHandle(read_end);
   return run;
 }
 
@@ -84,20 +91,25 @@ std::string Launcher() {
   return launcher != nullptr && *launcher != '\0' ? std::string(launcher) + " " : std::string();
 }
 
+// The whole command line: the launcher, the program's quoted name, then `arguments` as written.
+std::string CommandLine(const std::string& program, const std::string& arguments) {
+  std::string line = Launcher() + '"' + program + '"';
+  if (!arguments.empty()) line += " " + arguments;
+  return line;
+}
+
 }  // namespace
 
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                      const std::filesystem::path& folder) {
+                      const std::filesystem::path& folder, StandardOutput output) {
   std::string line;
   for (const std::string& argument : arguments) line += " " + Word(argument);
-  return RunCommandLine(program, line.empty() ? line : line.substr(1), folder);
+  return Run(CommandLine(program, line.empty() ? line : line.substr(1)), folder, output);
 }
 
 ProgramRun RunCommandLine(const std::string& program, const std::string& arguments,
                           const std::filesystem::path& folder) {
-  std::string line = Launcher() + '"' + program + '"';
-  if (!arguments.empty()) line += " " + arguments;
-  return Run(line, folder);
+  return Run(CommandLine(program, arguments), folder, StandardOutput::kCaptured);
 }
 
 std::filesystem::path MakeTemporaryFolder(const std::string& prefix) {

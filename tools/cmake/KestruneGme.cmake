@@ -1,6 +1,6 @@
 # Finds libgme and defines kestrune_gme, the library of tools/check that opens .ay files with it,
 # renders them and measures the sound. Included by tools/ and by tests/interop/, whichever comes
-# first; test for the target kestrune_gme to know whether libgme was found.
+# first (after include(CTest)); test for the target kestrune_gme to know whether libgme was found.
 include_guard(GLOBAL)
 
 set(KESTRUNE_HAVE_GME OFF)
@@ -30,8 +30,23 @@ if(KESTRUNE_HAVE_GME)
   target_include_directories(kestrune_gme PUBLIC ${kestrune_gme_dir})
   target_link_libraries(kestrune_gme PUBLIC ${kestrune_gme_link} PRIVATE kestrune_warnings)
   target_compile_features(kestrune_gme PUBLIC cxx_std_20)
-  message(STATUS "libgme found: kestrune-check and the interop tests are built")
-else()
-  message(STATUS "libgme not found (install libgme-dev): kestrune-check is not built and the "
-                 "interop tests report themselves skipped")
 endif()
+
+# The configure output says only what is true of this build: a cross build looks for libgme built
+# for the target, which the build machine's package is not; the interop tests exist only where
+# tests are configured, and not for Windows.
+if(KESTRUNE_HAVE_GME)
+  set(kestrune_gme_news "libgme found: kestrune-check is built")
+  set(kestrune_gme_tests "the interop tests are built")
+elseif(CMAKE_CROSSCOMPILING)
+  set(kestrune_gme_news "libgme is not available for the target \
+(${CMAKE_SYSTEM_NAME} ${CMAKE_SYSTEM_PROCESSOR}): kestrune-check is not built")
+  set(kestrune_gme_tests "the interop tests report themselves skipped")
+else()
+  set(kestrune_gme_news "libgme not found (install libgme-dev): kestrune-check is not built")
+  set(kestrune_gme_tests "the interop tests report themselves skipped")
+endif()
+if(BUILD_TESTING AND NOT WIN32)
+  string(APPEND kestrune_gme_news ", and ${kestrune_gme_tests}")
+endif()
+message(STATUS "${kestrune_gme_news}")
