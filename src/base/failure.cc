@@ -4,6 +4,42 @@
 
 namespace kestrune {
 
+std::string_view FailureSiteAction(FailureSite site) {
+  switch (site) {
+    case FailureSite::kOpenScript:
+      return "open the script";
+    case FailureSite::kStatScript:
+      return "look at the script";
+    case FailureSite::kReadScript:
+      return "read the script";
+    case FailureSite::kCloseScript:
+      return "close the script";
+    case FailureSite::kMeasureBlockFile:
+      return "open the block file";
+    case FailureSite::kCloseMeasuredBlockFile:
+      return "close the block file";
+    case FailureSite::kOpenCopiedBlockFile:
+    case FailureSite::kStatCopiedBlockFile:
+    case FailureSite::kReadCopiedBlockFile:
+      return "copy the block file";
+    case FailureSite::kCloseCopiedBlockFile:
+      return "close the block file";
+    case FailureSite::kCreateOutput:
+      return "create the output";
+    case FailureSite::kWriteOutput:
+      return "write the output";
+    case FailureSite::kSyncOutput:
+      return "save the output";
+    case FailureSite::kCloseOutput:
+      return "close the output";
+    case FailureSite::kReplaceOutput:
+      return "put the output in place of";
+    case FailureSite::kAllocate:
+      return "allocate memory";
+  }
+  return "work on";
+}
+
 std::string IoFailureMessage(int code) {
   switch (code) {
     case kIoFileNotFound:

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "base/status.h"
 
@@ -41,6 +42,9 @@ enum class FailureSite : std::uint32_t {
   kReplaceOutput = 0x00404050,
   kAllocate = 0x00405010,
 };
+
+// What the program was doing at `site`, for a person: "open the script", "write the output", ...
+std::string_view FailureSiteAction(FailureSite site);
 
 // The message of an I/O failure code: "File not found" for 2, ..., "I/O error N" for a code
 // without a text of its own.

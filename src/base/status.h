@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace kestrune {
 
@@ -49,7 +50,7 @@ class [[nodiscard]] Status {
     Status status;
     status.kind_ = kind;
     status.site_ = site;
-    status.detail_ = std::make_unique<Detail>(Detail{code, 0, std::move(message)});
+    status.detail_ = std::make_unique<Detail>(Detail{code, 0, std::move(message), {}});
     return status;
   }
 
@@ -70,10 +71,18 @@ class [[nodiscard]] Status {
 
   // The script line a line error belongs to; set by the reading loop, which counts the lines.
   std::int64_t line() const { return detail_ ? detail_->line : 0; }
+
+  // What a person needs to fix the problem, beyond the report: lines of text without line ends,
+  // each a fact (which file, which song, the system's reason). Never part of the report itself.
+  const std::vector<std::string>& hints() const { return detail_ ? detail_->hints : NoHints(); }
+  // REQUIRES: !ok(). Adds a line to the hints; a failure without details takes none.
+  void AddHint(std::string line) {
+    if (detail_) detail_->hints.push_back(std::move(line));
+  }
   // REQUIRES: !ok(). A failure without details gains them here, when memory allows.
   void set_line(std::int64_t line) {
     if (!detail_) {
-      detail_.reset(new (std::nothrow) Detail{0, 0, std::string()});
+      detail_.reset(new (std::nothrow) Detail{0, 0, std::string(), {}});
       if (!detail_) return;
       detail_->message = FixedMessage();  // fits the string's own buffer: nothing to allocate
     }
@@ -85,7 +94,13 @@ class [[nodiscard]] Status {
     int code;
     std::int64_t line;
     std::string message;
+    std::vector<std::string> hints;
   };
+
+  static const std::vector<std::string>& NoHints() {
+    static const std::vector<std::string> kNone;
+    return kNone;
+  }
 
   // The message of a failure without details: only the out-of-memory failure has none, and
   // success has an empty one.

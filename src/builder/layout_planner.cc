@@ -1,8 +1,12 @@
 #include "builder/layout_planner.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
+#include "base/printable.h"
 #include "builder/build_errors.h"
+#include "builder/hint_text.h"
 
 namespace kestrune {
 namespace {
@@ -44,6 +48,36 @@ class StringPlacement {
   std::vector<std::int64_t> positions_;
 };
 
+// Sets `pointer` to MakeRelativePointer(target, field); its failure says what `target()` names
+// and by how much the file is too large there.
+template <typename Target>
+Status SetPointer(std::uint16_t& pointer, std::int64_t target, std::int64_t field, Target&& what) {
+  Result<std::uint16_t> made = MakeRelativePointer(target, field);
+  if (made.ok()) {
+    pointer = made.value();
+    return Status();
+  }
+  Status failure = std::move(made).status();
+  failure.AddHint("cannot reach " + what() + " from its pointer at position " +
+                  std::to_string(field) + ": it lies " +
+                  std::to_string(target - field - kMaxPointerDistance) +
+                  " bytes beyond the 32767 a pointer reaches");
+  return failure;
+}
+
+// "song 2, block 0", the first block that names block file `file`.
+std::string FirstUseOf(const ModuleDescription& module, std::int32_t file) {
+  for (std::size_t i = 0; i < module.songs.size(); ++i) {
+    const std::vector<SongBlock>& blocks = module.songs[i].blocks;
+    for (std::size_t j = 0; j < blocks.size(); ++j) {
+      if (blocks[j].fileIndex == file) {
+        return SongLabel(module, i) + ", block " + std::to_string(j);
+      }
+    }
+  }
+  return "no block";
+}
+
 }  // namespace
 
 Result<std::uint16_t> MakeRelativePointer(std::int64_t target, std::int64_t field) {
@@ -51,14 +85,6 @@ Result<std::uint16_t> MakeRelativePointer(std::int64_t target, std::int64_t fiel
   if (distance > kMaxPointerDistance) return FailBuild(BuildErrorCode::kOffsetOutOfRange);
   return static_cast<std::uint16_t>(distance & 0xFFFF);
 }
-
-// Stores MakeRelativePointer(target, field) into `pointer`, or returns its failure.
-#define KESTRUNE_SET_POINTER(pointer, target, field)                     \
-  do {                                                                   \
-    Result<std::uint16_t> made = MakeRelativePointer((target), (field)); \
-    if (!made.ok()) return std::move(made).status();                     \
-    (pointer) = made.value();                                            \
-  } while (false)
 
 Result<PlannedLayout> PlanLayout(const ModuleDescription& module, BlockFileSource& files) {
   const std::vector<SongDescriptor>& songs = module.songs;
@@ -78,20 +104,30 @@ Result<PlannedLayout> PlanLayout(const ModuleDescription& module, BlockFileSourc
   layout.songEntries.resize(songs.size());
   layout.songData.resize(songs.size());
   layout.songPoints.resize(songs.size());
+  const auto record_of = [&](const char* record, std::int64_t i) {
+    return [&module, record, i] {
+      return std::string(record) + " of " + SongLabel(module, static_cast<std::size_t>(i));
+    };
+  };
   for (std::int64_t i = 0; i < song_count; ++i) {
-    KESTRUNE_SET_POINTER(layout.songEntries[i].dataPtr, song_data_start + kSongDataSize * i,
-                         kHeaderSize + kSongEntrySize * i + kFieldOffset<&SongEntry::dataPtr>);
+    KESTRUNE_RETURN_IF_ERROR(
+        SetPointer(layout.songEntries[i].dataPtr, song_data_start + kSongDataSize * i,
+                   kHeaderSize + kSongEntrySize * i + kFieldOffset<&SongEntry::dataPtr>,
+                   record_of("the song data", i)));
   }
   for (std::int64_t i = 0; i < song_count; ++i) {
-    KESTRUNE_SET_POINTER(layout.songData[i].pointsPtr, points_start + kSongPointsSize * i,
-                         song_data_start + kSongDataSize * i + kFieldOffset<&SongData::pointsPtr>);
+    KESTRUNE_RETURN_IF_ERROR(
+        SetPointer(layout.songData[i].pointsPtr, points_start + kSongPointsSize * i,
+                   song_data_start + kSongDataSize * i + kFieldOffset<&SongData::pointsPtr>,
+                   record_of("the points", i)));
   }
   std::int64_t cursor = block_lists_start;
   std::size_t block_count = 0;
   for (std::int64_t i = 0; i < song_count; ++i) {
-    KESTRUNE_SET_POINTER(
-        layout.songData[i].addressesPtr, cursor,
-        song_data_start + kSongDataSize * i + kFieldOffset<&SongData::addressesPtr>);
+    KESTRUNE_RETURN_IF_ERROR(
+        SetPointer(layout.songData[i].addressesPtr, cursor,
+                   song_data_start + kSongDataSize * i + kFieldOffset<&SongData::addressesPtr>,
+                   record_of("the block list", i)));
     const std::size_t blocks = songs[i].blocks.size();
     cursor += kBlockEntrySize * static_cast<std::int64_t>(blocks) + kListEndSize;
     block_count += blocks;
@@ -113,13 +149,17 @@ Result<PlannedLayout> PlanLayout(const ModuleDescription& module, BlockFileSourc
   StringPlacement strings;
   cursor = strings.Place(module.strings, std::move(used), cursor);
 
-  KESTRUNE_SET_POINTER(header.authorPtr, strings.PositionOf(module.AuthorIndex),
-                       kFieldOffset<&ModuleHeader::authorPtr>);
-  KESTRUNE_SET_POINTER(header.miscPtr, strings.PositionOf(module.MiscIndex),
-                       kFieldOffset<&ModuleHeader::miscPtr>);
+  KESTRUNE_RETURN_IF_ERROR(SetPointer(header.authorPtr, strings.PositionOf(module.AuthorIndex),
+                                      kFieldOffset<&ModuleHeader::authorPtr>,
+                                      [] { return std::string("the author text"); }));
+  KESTRUNE_RETURN_IF_ERROR(SetPointer(header.miscPtr, strings.PositionOf(module.MiscIndex),
+                                      kFieldOffset<&ModuleHeader::miscPtr>,
+                                      [] { return std::string("the misc text"); }));
   for (std::int64_t i = 0; i < song_count; ++i) {
-    KESTRUNE_SET_POINTER(layout.songEntries[i].namePtr, strings.PositionOf(songs[i].nameIndex),
-                         kHeaderSize + kSongEntrySize * i + kFieldOffset<&SongEntry::namePtr>);
+    KESTRUNE_RETURN_IF_ERROR(
+        SetPointer(layout.songEntries[i].namePtr, strings.PositionOf(songs[i].nameIndex),
+                   kHeaderSize + kSongEntrySize * i + kFieldOffset<&SongEntry::namePtr>,
+                   record_of("the name", i)));
   }
   layout.writtenStrings = std::move(strings).TakeIndices();
   cursor += static_cast<std::int64_t>(module.RipperText.size());
@@ -129,23 +169,48 @@ Result<PlannedLayout> PlanLayout(const ModuleDescription& module, BlockFileSourc
   layout.blockFileSizes.reserve(static_cast<std::size_t>(module.blockFiles.size()));
   for (std::int32_t f = 0; f < module.blockFiles.size(); ++f) {
     file_positions.push_back(cursor);
-    Result<std::uint64_t> size = files.Measure(module.blockFiles.at(f));
-    if (!size.ok()) return std::move(size).status();
-    if (size.value() > kMaxBlockLength) return FailBuild(BuildErrorCode::kBlockFileTooLarge);
+    const std::string_view name = module.blockFiles.at(f);
+    Result<std::uint64_t> size = files.Measure(name);
+    if (!size.ok()) {
+      Status failure = std::move(size).status();
+      if (failure.kind() == FailureKind::kBuild) {
+        failure.AddHint("block file " + Printable(name) + " is named by " + FirstUseOf(module, f));
+      }
+      return failure;
+    }
+    if (size.value() > kMaxBlockLength) {
+      Status failure = FailBuild(BuildErrorCode::kBlockFileTooLarge);
+      failure.AddHint("block file " + Printable(name) + " (named by " + FirstUseOf(module, f) +
+                      ") is " + std::to_string(size.value()) +
+                      " bytes; a block holds at most 65535");
+      return failure;
+    }
     layout.blockFileSizes.push_back(static_cast<std::uint16_t>(size.value()));
     cursor += static_cast<std::int64_t>(size.value());
   }
 
   layout.blockEntries.reserve(block_count);
   cursor = block_lists_start + kFieldOffset<&BlockEntry::offset>;
-  for (const SongDescriptor& song : songs) {
-    for (const SongBlock& block : song.blocks) {
+  for (std::size_t i = 0; i < songs.size(); ++i) {
+    const SongDescriptor& song = songs[i];
+    for (std::size_t j = 0; j < song.blocks.size(); ++j) {
+      const SongBlock& block = song.blocks[j];
       const auto file = static_cast<std::size_t>(block.fileIndex);
+      const auto block_label = [&] {
+        return SongLabel(module, i) + ", block " + std::to_string(j) + " (" +
+               Printable(module.blockFiles.at(block.fileIndex)) + ")";
+      };
       BlockEntry entry;
-      KESTRUNE_SET_POINTER(entry.offset, file_positions[file], cursor);
+      KESTRUNE_RETURN_IF_ERROR(SetPointer(entry.offset, file_positions[file], cursor,
+                                          [&] { return "the data of " + block_label(); }));
       const std::uint16_t size = layout.blockFileSizes[file];
       if (std::int64_t{block.address} + size > kAddressSpaceSize) {
-        return FailBuild(BuildErrorCode::kAddressSpaceOverrun);
+        Status failure = FailBuild(BuildErrorCode::kAddressSpaceOverrun);
+        failure.AddHint(block_label() + ": " + std::to_string(size) + " bytes at " +
+                        HexAddress(block.address) + " end at " +
+                        HexAddress(std::int64_t{block.address} + size - 1) +
+                        ", beyond #FFFF, the top of memory");
+        return failure;
       }
       entry.address = block.address;
       entry.length = size;
@@ -156,7 +221,5 @@ Result<PlannedLayout> PlanLayout(const ModuleDescription& module, BlockFileSourc
   }
   return layout;
 }
-
-#undef KESTRUNE_SET_POINTER
 
 }  // namespace kestrune

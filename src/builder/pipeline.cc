@@ -7,6 +7,7 @@
 
 #include "base/failure.h"
 #include "builder/ay_writer.h"
+#include "builder/build_errors.h"
 #include "builder/check_module.h"
 #include "builder/layout_planner.h"
 #include "io/output_file.h"
@@ -27,6 +28,23 @@ auto GuardMemory(Stage&& stage) -> decltype(stage()) {
   } catch (const std::length_error&) {
     return FailOutOfMemory(FailureSite::kAllocate);
   }
+}
+
+#ifdef _WIN32
+constexpr const char* kPathSeparators = "/\\:";
+#else
+constexpr const char* kPathSeparators = "/";
+#endif
+
+// `word` as a shell reads it: in single quotes unless it is plain.
+std::string ShellWord(const std::string& word) {
+  if (!word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                              "0123456789._-/") == std::string::npos) {
+    return word;
+  }
+  std::string quoted = "'";
+  for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
 }
 
 // The output file, created by the first bytes written to it: a run that fails before the
@@ -52,6 +70,28 @@ class DeferredOutput : public ByteSink {
   std::unique_ptr<OutputFile> file_;
 };
 
+// The hints of a failed build that depend on where the script is and what its bytes look like.
+void AddPlaceHints(Status& status, const ScriptFile& script) {
+  const bool line_or_check =
+      status.kind() == FailureKind::kLine || status.kind() == FailureKind::kCheck;
+  if (line_or_check && script.OnlyLineFeeds()) {
+    status.AddHint(
+        "the script's lines end with LF alone, but lines end only at CR or CR LF, so "
+        "it reads as one line; convert it with: sed -i 's/$/\\r/' " +
+        ShellWord(script.path()));
+  }
+  if (status.kind() == FailureKind::kBuild &&
+      status.code() == static_cast<int>(BuildErrorCode::kBlockFileNotOpenable)) {
+    status.AddHint("block files are looked for in the current folder, " + CurrentFolder());
+    const std::size_t separator = script.path().find_last_of(kPathSeparators);
+    if (separator != std::string::npos) {
+      status.AddHint("names are not taken relative to the script's folder, " +
+                     script.path().substr(0, separator + 1) +
+                     "; run kestrune from there or name the files from here");
+    }
+  }
+}
+
 }  // namespace
 
 Status BuildAy(ByteSource& script, BlockFileSource& files, ByteSink& out) {
@@ -66,14 +106,20 @@ Status BuildAy(ByteSource& script, BlockFileSource& files, ByteSink& out) {
   });
 }
 
-Status BuildAyFile(std::string_view script_path, std::string output_path, BlockFileSource& files) {
+Status BuildAyFromScriptFile(std::string_view script_path, BlockFileSource& files, ByteSink& out) {
   return GuardMemory([&]() -> Status {
     Result<std::unique_ptr<ScriptFile>> script = ScriptFile::Open(script_path);
     if (!script.ok()) return std::move(script).status();
-    DeferredOutput output(std::move(output_path));
-    KESTRUNE_RETURN_IF_ERROR(BuildAy(*script.value(), files, output));
-    return output.Commit();
+    Status status = BuildAy(*script.value(), files, out);
+    if (!status.ok()) AddPlaceHints(status, *script.value());
+    return status;
   });
+}
+
+Status BuildAyFile(std::string_view script_path, std::string output_path, BlockFileSource& files) {
+  DeferredOutput output(std::move(output_path));
+  KESTRUNE_RETURN_IF_ERROR(BuildAyFromScriptFile(script_path, files, output));
+  return GuardMemory([&] { return output.Commit(); });
 }
 
 Result<std::string> BuildAyImage(std::string_view script, BlockFileSource& files) {

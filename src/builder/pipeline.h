@@ -16,9 +16,13 @@ namespace kestrune {
 // memory that cannot be had included; `out` then holds what had been written before it.
 Status BuildAy(ByteSource& script, BlockFileSource& files, ByteSink& out);
 
-// The build as the program runs it: the script at `script_path`, the file written to
-// `output_path`, which is created only once the layout is planned and which replaces an existing
-// output only once it is complete.
+// The build of the script at `script_path` into `out`, as the program runs it: a missing or
+// unreadable script is the I/O failure it is, and every failure carries the hints a person
+// needs beside the report (where block files are looked for, a script of LF line ends).
+Status BuildAyFromScriptFile(std::string_view script_path, BlockFileSource& files, ByteSink& out);
+
+// The same, the file written to `output_path`, which is created only once the layout is planned
+// and which replaces an existing output only once it is complete.
 Status BuildAyFile(std::string_view script_path, std::string output_path, BlockFileSource& files);
 
 // The build from script bytes in memory to file bytes in memory, with nothing on disk.

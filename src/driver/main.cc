@@ -50,6 +50,9 @@ int main(int argc, char** argv) {
   const kestrune::Status status =
       kestrune::BuildAyFile(argument, kestrune::OutputPathFor(argument), block_files);
   if (status.ok()) return kestrune::kExitSuccess;
-  return Print(kestrune::FormatReport(status, kestrune::ProgramFileName(arguments)),
-               kestrune::kExitFailure);
+  const int exit_status = Print(
+      kestrune::FormatReport(status, kestrune::ProgramFileName(arguments)), kestrune::kExitFailure);
+  // The report above is what scripts read; the hints are for a person, on standard error only.
+  if (kestrune::HintsWanted()) kestrune::WriteStandardError(kestrune::FormatHints(status));
+  return exit_status;
 }

@@ -19,6 +19,13 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 // The file name of the running program without its folder, for the report of a failure.
 std::string ProgramFileName(const std::vector<std::string>& arguments);
 
+// Whether hints for a person go to standard error: when KESTRUNE_HINTS is "1" always, when it is
+// "0" never, and otherwise when standard error is a terminal.
+bool HintsWanted();
+
+// Writes `text` to standard error as it is.
+void WriteStandardError(const std::string& text);
+
 // An interrupted run leaves no temporary file behind, and a file-size limit makes a write fail
 // instead of ending the process.
 void InstallInterruptHandlers();

@@ -1,4 +1,9 @@
 #include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
 
 #include "driver/process.h"
 #include "driver/report.h"
@@ -23,6 +28,18 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
 
 std::string ProgramFileName(const std::vector<std::string>& arguments) {
   return std::string(ProgramName(arguments.empty() ? "" : arguments.front()));
+}
+
+bool HintsWanted() {
+  const char* setting = std::getenv("KESTRUNE_HINTS");
+  if (setting != nullptr && std::string_view(setting) == "1") return true;
+  if (setting != nullptr && std::string_view(setting) == "0") return false;
+  return ::isatty(2) != 0;
+}
+
+void WriteStandardError(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
 }
 
 void InstallInterruptHandlers() {

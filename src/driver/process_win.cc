@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 
 #include "driver/command_line.h"
 #include "driver/process.h"
@@ -74,6 +76,18 @@ std::string ProgramFileName(const std::vector<std::string>& arguments) {
     module.resize(module.size() * 2);
   }
   return std::string(ProgramName(ToAnsi(module)));
+}
+
+bool HintsWanted() {
+  const char* setting = std::getenv("KESTRUNE_HINTS");
+  if (setting != nullptr && std::string_view(setting) == "1") return true;
+  if (setting != nullptr && std::string_view(setting) == "0") return false;
+  return ::_isatty(2) != 0;
+}
+
+void WriteStandardError(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
 }
 
 void InstallInterruptHandlers() { ::SetConsoleCtrlHandler(AbandonOutputAndExit, TRUE); }

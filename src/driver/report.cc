@@ -97,6 +97,13 @@ std::string FormatReport(const Status& status, std::string_view program_name) {
   return text;
 }
 
+std::string FormatHints(const Status& status) {
+  std::string text;
+  for (const std::string& hint : status.hints())
+    text.append("kestrune: ").append(hint).append("\n");
+  return text;
+}
+
 std::string_view ProgramName(std::string_view invoked_as) {
   const std::size_t slash = invoked_as.find_last_of("/\\");
   if (slash != std::string_view::npos) invoked_as.remove_prefix(slash + 1);

@@ -27,6 +27,10 @@ std::string HelpText();
 // message with its full stop, ended with CR LF. REQUIRES: !status.ok()
 std::string FormatReport(const Status& status, std::string_view program_name);
 
+// The hints of a failure for a person, each line "kestrune: " and the hint, ended with LF;
+// empty when it has none.
+std::string FormatHints(const Status& status);
+
 // The program file's name without its folder, from the path it was started by.
 std::string_view ProgramName(std::string_view invoked_as);
 

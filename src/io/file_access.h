@@ -25,6 +25,9 @@ Status IoFailure(int error, std::string_view path, FailureSite site);
 Result<std::wstring> WidePath(std::string_view path, FailureSite site);
 #endif
 
+// The current folder's path, for a person: where relative names are looked for.
+std::string CurrentFolder();
+
 struct FileInfo {
   bool regular = false;
   bool directory = false;

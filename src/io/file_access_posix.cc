@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <string>
 #include <utility>
 
 #include "io/file_access.h"
@@ -20,9 +22,7 @@ bool ParentFolderExists(std::string_view path) {
   return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-}  // namespace
-
-Status IoFailure(int error, std::string_view path, FailureSite site) {
+Status FailureOf(int error, std::string_view path, FailureSite site) {
   switch (error) {
     case ENOENT:
       return FailUnhandled(ParentFolderExists(path) ? kIoFileNotFound : kIoInvalidFilename, site);
@@ -46,6 +46,15 @@ Status IoFailure(int error, std::string_view path, FailureSite site) {
     default:
       return FailUnhandledPlatformError(error, site);
   }
+}
+
+}  // namespace
+
+Status IoFailure(int error, std::string_view path, FailureSite site) {
+  Status status = FailureOf(error, path, site);
+  status.AddHint("cannot " + std::string(FailureSiteAction(site)) + " \"" + std::string(path) +
+                 "\": " + std::strerror(error));
+  return status;
 }
 
 InputFile::InputFile(InputFile&& other) noexcept

@@ -162,7 +162,11 @@ Status OutputFile::Append(std::string_view bytes) {
       if (errno == EINTR) continue;
       return IoFailure(errno, path_, FailureSite::kWriteOutput);
     }
-    if (written == 0) return FailUnhandled(kIoDiskFull, FailureSite::kWriteOutput);
+    if (written == 0) {
+      Status failure = FailUnhandled(kIoDiskFull, FailureSite::kWriteOutput);
+      failure.AddHint("cannot write the output \"" + path_ + "\": nothing more could be stored");
+      return failure;
+    }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
   return Status();

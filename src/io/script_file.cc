@@ -1,5 +1,6 @@
 #include "io/script_file.h"
 
+#include <string>
 #include <utility>
 
 #include "base/failure.h"
@@ -12,12 +13,22 @@ Result<std::unique_ptr<ScriptFile>> ScriptFile::Open(std::string_view path) {
   // A folder opens for reading on some systems, but it is no script.
   Result<FileInfo> info = file.value().Stat(FailureSite::kStatScript);
   if (!info.ok()) return std::move(info).status();
-  if (info.value().directory) return FailUnhandled(kIoAccessDenied, FailureSite::kOpenScript);
+  if (info.value().directory) {
+    Status failure = FailUnhandled(kIoAccessDenied, FailureSite::kOpenScript);
+    failure.AddHint("\"" + std::string(path) + "\" is a folder, not a script");
+    return failure;
+  }
   return std::unique_ptr<ScriptFile>(new ScriptFile(std::move(file).value()));
 }
 
 Result<std::size_t> ScriptFile::Read(char* buffer, std::size_t size) {
-  return file_.ReadSome(buffer, size, FailureSite::kReadScript);
+  Result<std::size_t> got = file_.ReadSome(buffer, size, FailureSite::kReadScript);
+  if (got.ok() && !(saw_line_feed_ && saw_carriage_return_)) {
+    const std::string_view bytes(buffer, got.value());
+    saw_line_feed_ = saw_line_feed_ || bytes.find('\n') != std::string_view::npos;
+    saw_carriage_return_ = saw_carriage_return_ || bytes.find('\r') != std::string_view::npos;
+  }
+  return got;
 }
 
 Status ScriptFile::Close() { return file_.Close(FailureSite::kCloseScript); }

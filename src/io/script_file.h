@@ -20,10 +20,17 @@ class ScriptFile : public ByteSource {
   Result<std::size_t> Read(char* buffer, std::size_t size) override;
   Status Close() override;
 
+  // Whether the bytes read so far hold LF bytes but no CR: a script written with Unix line ends,
+  // which reads as one long line.
+  bool OnlyLineFeeds() const { return saw_line_feed_ && !saw_carriage_return_; }
+  const std::string& path() const { return file_.path(); }
+
  private:
   explicit ScriptFile(InputFile file) : file_(std::move(file)) {}
 
   InputFile file_;
+  bool saw_line_feed_ = false;
+  bool saw_carriage_return_ = false;
 };
 
 }  // namespace kestrune
