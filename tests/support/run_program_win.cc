@@ -41,7 +41,10 @@ ProgramRun Run(const std::string& command_line, const std::filesystem::path& fol
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE read_end = nullptr;
   HANDLE write_end = nullptr;
-  if (!::CreatePipe(&read_end, &write_end, &inherit, 0)) return run;
+  if (!::CreatePipe(&read_end, &write_end, &inherit, 0)) {
+    ADD_FAILURE() << "no pipe for " << command_line << ": error " << ::GetLastError();
+    return run;
+  }
   ::SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
   const HANDLE input = InheritableNul(GENERIC_READ);
   const HANDLE errors = InheritableNul(GENERIC_WRITE);
@@ -57,10 +60,13 @@ ProgramRun Run(const std::string& command_line, const std::filesystem::path& fol
   const std::wstring directory = folder.wstring();
   const BOOL started = ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                         directory.c_str(), &startup, &process);
+  const DWORD start_error = started ? 0 : ::GetLastError();
   ::CloseHandle(write_end);
   ::CloseHandle(input);
   ::CloseHandle(errors);
-  if (started) {
+  if (!started) {
+    ADD_FAILURE() << "cannot start " << command_line << ": error " << start_error;
+  } else {
     char buffer[65536];
     DWORD got = 0;
     while (::ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) && got > 0) {
@@ -79,23 +85,24 @@ ProgramRun Run(const std::string& command_line, const std::filesystem::path& fol
   return run;
 }
 
-std::string Launcher() {
+std::string Launcher(const RunOptions& options) {
   const char* launcher = std::getenv("KESTRUNE_TEST_LAUNCHER");
-  return launcher != nullptr && *launcher != '\0' ? std::string(launcher) + " " : std::string();
+  if (!options.launched || launcher == nullptr || *launcher == '\0') return std::string();
+  return std::string(launcher) + " ";
 }
 
 }  // namespace
 
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                      const std::filesystem::path& folder) {
+                      const std::filesystem::path& folder, const RunOptions& options) {
   std::string line;
   for (const std::string& argument : arguments) line += " " + Word(argument);
-  return RunCommandLine(program, line.empty() ? line : line.substr(1), folder);
+  return RunCommandLine(program, line.empty() ? line : line.substr(1), folder, options);
 }
 
 ProgramRun RunCommandLine(const std::string& program, const std::string& arguments,
-                          const std::filesystem::path& folder) {
-  std::string line = Launcher() + '"' + program + '"';
+                          const std::filesystem::path& folder, const RunOptions& options) {
+  std::string line = Launcher(options) + '"' + program + '"';
   if (!arguments.empty()) line += " " + arguments;
   return Run(line, folder);
 }
