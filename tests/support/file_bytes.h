@@ -11,6 +11,17 @@
 
 namespace kestrune::testing {
 
+// `path` for the test's own file calls, kept exactly as written: on Windows the "\\?\" form,
+// without which the system drops a name's trailing full stops and blanks, as POSIX systems never
+// do. REQUIRES: `path` is absolute
+inline std::filesystem::path Exact(const std::filesystem::path& path) {
+#ifdef _WIN32
+  return std::filesystem::path(L"\\\\?\\" + std::filesystem::path(path).make_preferred().wstring());
+#else
+  return path;
+#endif
+}
+
 // Writes `bytes` as the whole file. A file that cannot be written is a fatal test failure, which
 // the caller's own ASSERT_NO_FATAL_FAILURE or HasFatalFailure() sees.
 inline void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
