@@ -34,8 +34,9 @@ struct ResourceLimit {
 
 struct RunOptions {
   // Whether the words of the environment variable KESTRUNE_TEST_LAUNCHER come first on the
-  // command line (an emulator for a cross build): for the programs this project builds, not for
-  // tools of the build machine such as an assembler.
+  // command line (an emulator for a cross build): for the programs this project builds; not for
+  // tools of the build machine such as an assembler, nor for runs whose setup must reach the
+  // program's own process (a preloaded library, limits).
   bool launched = true;
 #ifndef _WIN32
   // The program's whole environment, "NAME=value" each; none: the test's own.
