@@ -119,7 +119,7 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
   bool signal_pending = options.signal != 0;
   int status = 0;
   bool ended = false;
-  for (bool open = true; open;) {
+  for (bool reading = true; reading;) {
     if (signal_pending && std::filesystem::exists(options.signal_when)) {
       if (options.before_signal) options.before_signal();
       ::kill(child, options.signal);
@@ -140,7 +140,7 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
       if (got > 0) {
         run.output.append(buffer, static_cast<std::size_t>(got));
       } else if (got == 0 || errno != EINTR) {
-        open = false;
+        reading = false;
       }
     } else if (polled == 0 && ::waitpid(child, &status, WNOHANG) == child) {
       // Ended, while something it started still holds the output open.
