@@ -24,6 +24,16 @@ struct ProgramRun {
   bool signalled = false;  // the options' signal was sent
 };
 
+// Where the program's standard output goes.
+enum class StandardOutput {
+  kCaptured,    // a pipe, read into ProgramRun::output
+  kClosed,      // nowhere: the program starts without an open standard output
+  kBrokenPipe,  // a pipe whose reading end is closed before the program starts
+#ifndef _WIN32
+  kFullDevice,  // /dev/full, where every write fails for want of space
+#endif
+};
+
 #ifndef _WIN32
 // A resource limit (RLIMIT_...), soft and hard alike.
 struct ResourceLimit {
@@ -38,6 +48,7 @@ struct RunOptions {
   // tools of the build machine such as an assembler, nor for runs whose setup must reach the
   // program's own process (a preloaded library, limits).
   bool launched = true;
+  StandardOutput output = StandardOutput::kCaptured;
 #ifndef _WIN32
   // The program's whole environment, "NAME=value" each; none: the test's own.
   std::optional<std::vector<std::string>> environment = std::nullopt;

@@ -44,10 +44,19 @@ std::vector<char*> Pointers(std::vector<std::string>& words) {
 }
 
 // In the child, before the program starts: only async-signal-safe calls, no allocation.
+// `output` is the writing end of the pipe, or -1 when standard output goes elsewhere.
 [[noreturn]] void StartChild(int output, const char* folder, const RunOptions& options,
                              char* const* argv, char* const* envp) {
   const int input = ::open("/dev/null", O_RDONLY);
-  if (input < 0 || ::dup2(input, 0) < 0 || ::dup2(output, 1) < 0) ::_exit(126);
+  if (input < 0 || ::dup2(input, 0) < 0) ::_exit(126);
+  if (options.output == StandardOutput::kFullDevice) {
+    const int full = ::open("/dev/full", O_WRONLY);
+    if (full < 0 || ::dup2(full, 1) < 0) ::_exit(126);
+  } else if (options.output == StandardOutput::kClosed) {
+    ::close(1);
+  } else if (::dup2(output, 1) < 0) {
+    ::_exit(126);
+  }
   // Only standard input, output and error reach the program, so that a limit on descriptors
   // counts its own.
   ::close_range(3, ~0u, 0);
@@ -73,20 +82,6 @@ std::vector<char*> Pointers(std::vector<std::string>& words) {
   ::_exit(127);
 }
 
-// Waits for the child to end, until `deadline`. Short sleeps: the end of the output comes just
-// before the end of the process.
-bool Reap(pid_t child, Clock::time_point deadline, int* status) {
-  auto pause = std::chrono::microseconds(100);
-  for (;;) {
-    const pid_t done = ::waitpid(child, status, WNOHANG);
-    if (done == child) return true;
-    if (done < 0 && errno != EINTR) return true;
-    if (Clock::now() > deadline) return false;
-    std::this_thread::sleep_for(pause);
-    pause = std::min(pause * 2, std::chrono::microseconds(5000));
-  }
-}
-
 }  // namespace
 
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
@@ -103,6 +98,13 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
     ADD_FAILURE() << "no pipe for " << program << ": " << std::strerror(errno);
     return run;
   }
+  int reader = pipe_ends[0];
+  // Closed before the program starts, so that its first write meets no reader; and no pipe to
+  // read when standard output goes elsewhere.
+  if (options.output != StandardOutput::kCaptured) {
+    ::close(reader);
+    reader = -1;
+  }
   const pid_t child = ::fork();
   if (child == 0) {
     StartChild(pipe_ends[1], directory.c_str(), options, argv.data(),
@@ -111,15 +113,16 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
   ::close(pipe_ends[1]);
   if (child < 0) {
     ADD_FAILURE() << "cannot start " << program << ": " << std::strerror(errno);
-    ::close(pipe_ends[0]);
+    if (reader >= 0) ::close(reader);
     return run;
   }
 
   const Clock::time_point deadline = Clock::now() + options.time_limit;
   bool signal_pending = options.signal != 0;
   int status = 0;
-  bool ended = false;
-  for (bool reading = true; reading;) {
+  // Between looks at a program whose output has ended: short, as the process ends just after.
+  auto pause = std::chrono::microseconds(100);
+  for (;;) {
     if (signal_pending && std::filesystem::exists(options.signal_when)) {
       if (options.before_signal) options.before_signal();
       ::kill(child, options.signal);
@@ -128,34 +131,43 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
     }
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) break;
-    // While a signal waits for its moment, look for it every 10 ms.
-    const int timeout_ms =
-        static_cast<int>(signal_pending ? std::min<std::int64_t>(left.count(), 10) : left.count());
-    struct pollfd ready = {pipe_ends[0], POLLIN, 0};
-    const int polled = ::poll(&ready, 1, timeout_ms);
-    if (polled > 0) {
-      char buffer[65536];
-      const ssize_t got = ::read(pipe_ends[0], buffer, sizeof buffer);
-      if (got > 0) {
-        run.output.append(buffer, static_cast<std::size_t>(got));
-      } else if (got == 0 || errno != EINTR) {
-        reading = false;
+    if (left.count() <= 0) {
+      ::kill(child, SIGKILL);
+      while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
       }
-    } else if (polled == 0 && ::waitpid(child, &status, WNOHANG) == child) {
-      // Ended, while something it started still holds the output open.
-      ended = true;
-      break;
+      if (reader >= 0) ::close(reader);
+      run.timed_out = true;
+      return run;
+    }
+    // While a signal waits for its moment, look for it every 10 ms.
+    const std::int64_t wait_ms =
+        signal_pending ? std::min<std::int64_t>(left.count(), 10) : left.count();
+    if (reader >= 0) {
+      struct pollfd ready = {reader, POLLIN, 0};
+      const int polled = ::poll(&ready, 1, static_cast<int>(wait_ms));
+      if (polled != 0) {
+        char buffer[65536];
+        const ssize_t got = polled > 0 ? ::read(reader, buffer, sizeof buffer) : -1;
+        if (got > 0) {
+          run.output.append(buffer, static_cast<std::size_t>(got));
+        } else if (got == 0 || errno != EINTR) {
+          ::close(reader);
+          reader = -1;
+        }
+        continue;
+      }
+      // Nothing to read for a while: the program may have ended while something it started
+      // still holds its output open.
+    }
+    const pid_t done = ::waitpid(child, &status, WNOHANG);
+    if (done == child || (done < 0 && errno != EINTR)) break;
+    if (reader < 0) {
+      std::this_thread::sleep_for(
+          std::min<std::chrono::microseconds>(pause, std::chrono::milliseconds(wait_ms)));
+      pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(5));
     }
   }
-  ::close(pipe_ends[0]);
-  if (!ended && !Reap(child, deadline, &status)) {
-    ::kill(child, SIGKILL);
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    run.timed_out = true;
-    return run;
-  }
+  if (reader >= 0) ::close(reader);
   if (WIFEXITED(status)) run.exit_status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) run.exit_status = 128 + WTERMSIG(status);
   return run;

@@ -36,7 +36,8 @@ HANDLE InheritableNul(DWORD access) {
                        0, nullptr);
 }
 
-ProgramRun Run(const std::string& command_line, const std::filesystem::path& folder) {
+ProgramRun Run(const std::string& command_line, const std::filesystem::path& folder,
+               StandardOutput output) {
   ProgramRun run;
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE read_end = nullptr;
@@ -46,6 +47,11 @@ ProgramRun Run(const std::string& command_line, const std::filesystem::path& fol
     return run;
   }
   ::SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+  // Closed before the program starts, so that its first write meets no reader.
+  if (output == StandardOutput::kBrokenPipe) {
+    ::CloseHandle(read_end);
+    read_end = nullptr;
+  }
   const HANDLE input = InheritableNul(GENERIC_READ);
   const HANDLE errors = InheritableNul(GENERIC_WRITE);
 
@@ -53,7 +59,7 @@ ProgramRun Run(const std::string& command_line, const std::filesystem::path& fol
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = input;
-  startup.hStdOutput = write_end;
+  startup.hStdOutput = output == StandardOutput::kClosed ? nullptr : write_end;
   startup.hStdError = errors;
   PROCESS_INFORMATION process = {};
   std::wstring line = Wide(command_line);
@@ -69,7 +75,8 @@ ProgramRun Run(const std::string& command_line, const std::filesystem::path& fol
   } else {
     char buffer[65536];
     DWORD got = 0;
-    while (::ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+    while (read_end != nullptr && ::ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) &&
+           got > 0) {
       run.output.append(buffer, got);
     }
     ::WaitForSingleObject(process.hProcess, INFINITE);
@@ -81,7 +88,7 @@ ProgramRun Run(const std::string& command_line, const std::filesystem::path& fol
     ::CloseHandle(process.hThread);
     ::CloseHandle(process.hProcess);
   }
-  ::CloseHandle(read_end);
+  if (read_end != nullptr) ::CloseHandle(read_end);
   return run;
 }
 
@@ -104,7 +111,7 @@ ProgramRun RunCommandLine(const std::string& program, const std::string& argumen
                           const std::filesystem::path& folder, const RunOptions& options) {
   std::string line = Launcher(options) + '"' + program + '"';
   if (!arguments.empty()) line += " " + arguments;
-  return Run(line, folder);
+  return Run(line, folder, options.output);
 }
 
 std::filesystem::path MakeTemporaryFolder(const std::string& prefix) {
