@@ -1,11 +1,14 @@
-// Number and time values on arbitrary text, against std::from_chars for the forms it shares with
-// them and against the x87 80-bit arithmetic for the frame count of a time.
+// Number and time values on arbitrary text, against references written here from the rules of
+// the language (std::from_chars and std::strtod for the digits) and against the x87 80-bit
+// arithmetic for the frame count of a time.
 #include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -28,9 +31,10 @@ bool AllOf(std::string_view text, int (*accept)(int)) {
 int Decimal(int c) { return c >= '0' && c <= '9'; }
 int Hex(int c) { return Decimal(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-// Digits read by from_chars as an unsigned 64-bit number, or nothing when they do not fit.
-std::optional<std::uint64_t> FromChars(std::string_view digits, int base) {
-  std::uint64_t value = 0;
+// Digits read by from_chars as an unsigned number, or nothing when they do not fit.
+template <typename Unsigned = std::uint64_t>
+std::optional<Unsigned> FromChars(std::string_view digits, int base) {
+  Unsigned value = 0;
   const auto [end, error] =
       std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
   FUZZ_CHECK(error == std::errc() || error == std::errc::result_out_of_range);
@@ -111,16 +115,95 @@ bool IsPlainDecimal(std::string_view text) {
   return AllOf(text.substr(0, point), Decimal) && AllOf(text.substr(point + 1), Decimal);
 }
 
+// The minutes worked out another way: a sign and decimal digits within the signed 32-bit range,
+// or "$", "x", "X", "0x" or "0X" and hexadecimal digits within 32 bits, without a sign, read as a
+// two's-complement pattern.
+std::optional<std::int32_t> ExpectedMinutes(std::string_view text) {
+  std::string_view hex;
+  if (text.starts_with('$') || text.starts_with('x') || text.starts_with('X')) {
+    hex = text.substr(1);
+  } else if (text.starts_with("0x") || text.starts_with("0X")) {
+    hex = text.substr(2);
+  } else {
+    bool negative = false;
+    if (text.starts_with('+') || text.starts_with('-')) {
+      negative = text[0] == '-';
+      text.remove_prefix(1);
+    }
+    if (!AllOf(text, Decimal)) return std::nullopt;
+    const std::optional<std::uint64_t> magnitude = FromChars(text, 10);
+    if (!magnitude || *magnitude > (std::uint64_t{1} << 31) - (negative ? 0 : 1)) {
+      return std::nullopt;
+    }
+    return static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(*magnitude)
+                                              : static_cast<std::int64_t>(*magnitude));
+  }
+  if (!AllOf(hex, Hex)) return std::nullopt;
+  const std::optional<std::uint32_t> pattern = FromChars<std::uint32_t>(hex, 16);
+  if (!pattern) return std::nullopt;
+  return static_cast<std::int32_t>(*pattern);
+}
+
+// The seconds worked out another way: blanks (' '), a sign, a mantissa of digits with one
+// optional point, whose digits may all be absent, and an optional exponent of "e" or "E", a sign
+// and at least one digit; the value as strtod reads it in the C locale (correctly rounded, and
+// infinite beyond the largest double), 0 when the mantissa has no digit but 0.
+std::optional<double> ExpectedSeconds(std::string_view text) {
+  while (text.starts_with(' ')) text.remove_prefix(1);
+  bool negative = false;
+  if (text.starts_with('+') || text.starts_with('-')) {
+    negative = text[0] == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty()) return std::nullopt;
+  std::string_view mantissa = text;
+  std::string_view exponent;
+  const std::size_t e = text.find_first_of("eE");
+  if (e != std::string_view::npos) {
+    mantissa = text.substr(0, e);
+    exponent = text.substr(e + 1);
+    std::string_view power = exponent;
+    if (power.starts_with('+') || power.starts_with('-')) power.remove_prefix(1);
+    if (!AllOf(power, Decimal)) return std::nullopt;
+  }
+  const std::size_t point = mantissa.find('.');
+  const std::string_view integer = mantissa.substr(0, point);
+  const std::string_view fraction =
+      point == std::string_view::npos ? std::string_view() : mantissa.substr(point + 1);
+  if ((!integer.empty() && !AllOf(integer, Decimal)) ||
+      (!fraction.empty() && !AllOf(fraction, Decimal))) {
+    return std::nullopt;
+  }
+  if (integer.find_first_not_of('0') == std::string_view::npos &&
+      fraction.find_first_not_of('0') == std::string_view::npos) {
+    return negative ? -0.0 : 0.0;
+  }
+  std::string plain = "0";
+  plain.append(integer).append(".").append(fraction);
+  if (!exponent.empty()) plain.append("e").append(exponent);
+  const double value = std::strtod(plain.c_str(), nullptr);
+  return negative ? -value : value;
+}
+
+// Both the same, or both too small for a normal double: strtod keeps a subnormal value, which
+// the seconds may read as 0, and either comes to no frame.
+bool SameSeconds(std::optional<double> a, std::optional<double> b) {
+  if (!a || !b) return a.has_value() == b.has_value();
+  return *a == *b || (std::fabs(*a) < DBL_MIN && std::fabs(*b) < DBL_MIN);
+}
+
 void CheckTime(std::string_view text) {
   const std::int64_t outcome = Outcome(kestrune::ParseTime(text));
   const std::size_t colon = text.find(':');
   if (colon == std::string_view::npos) {
-    FUZZ_CHECK(outcome == Outcome(kestrune::ParseNumber(text, ValueWidth::kWord)));
+    FUZZ_CHECK(outcome == ExpectedNumber(text, 0xFFFF));
     return;
   }
   const std::string_view seconds_text = text.substr(colon + 1);
   const std::optional<std::int32_t> minutes = kestrune::ParseMinutes(text.substr(0, colon));
   const std::optional<double> seconds = kestrune::ParseSeconds(seconds_text);
+  FUZZ_CHECK(minutes == ExpectedMinutes(text.substr(0, colon)));
+  FUZZ_CHECK(SameSeconds(seconds, ExpectedSeconds(seconds_text)));
   if (IsPlainDecimal(seconds_text)) {
     double expected = 0;
     const auto [end, error] =

@@ -115,7 +115,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                (status.ok() && module.SongCount == before.song_count + 1));
     if (status.ok()) continue;
     FUZZ_CHECK(status.kind() == kestrune::FailureKind::kLine);
-    FUZZ_CHECK(status.code() >= 0 && status.code() <= 7);
+    // A line error: kBadLineStructure is the first code and kBadTime the last.
+    FUZZ_CHECK(status.code() >= static_cast<int>(kestrune::LineErrorCode::kBadLineStructure) &&
+               status.code() <= static_cast<int>(kestrune::LineErrorCode::kBadTime));
     FUZZ_CHECK(status.message() ==
                kestrune::LineErrorMessage(static_cast<kestrune::LineErrorCode>(status.code())));
     FUZZ_CHECK(Take(module) == before);

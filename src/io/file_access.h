@@ -20,8 +20,10 @@ Status IoFailure(int error, std::string_view path, FailureSite site);
 
 #ifdef _WIN32
 // The name as the system's wide-character calls take it: the bytes read in the ANSI code page,
-// exactly as the system reads a byte-string name itself. A name with a NUL byte, or bytes that
-// are no text in that code page, is "Invalid filename".
+// exactly as the system reads a byte-string name itself, then the full path in its "\\?\" form
+// (see VerbatimPath), so that every name means the file it means on POSIX systems, "tune." and
+// "tune " included. A name with a NUL byte, or bytes that are no text in that code page, is
+// "Invalid filename".
 Result<std::wstring> WidePath(std::string_view path, FailureSite site);
 #endif
 

@@ -1,12 +1,28 @@
 // The file operations on Windows. Names arrive as the script's bytes and reach the system's wide
-// calls through the ANSI code page, as the system's own byte-string calls would pass them.
+// calls through the ANSI code page, as the system's own byte-string calls would pass them, and
+// as full paths in the "\\?\" form, so that the system keeps them exactly as given.
 #include <windows.h>
 
 #include <utility>
 
 #include "io/file_access.h"
+#include "io/verbatim_path.h"
 
 namespace kestrune {
+namespace {
+
+// GetFullPathNameW's full path of `path`; empty when it gives none.
+std::wstring FullPathName(const std::wstring& path) {
+  const DWORD size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return std::wstring();
+  std::wstring full(size, L'\0');
+  const DWORD length = ::GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size) return std::wstring();
+  full.resize(length);
+  return full;
+}
+
+}  // namespace
 
 Status IoFailure(int error, std::string_view, FailureSite site) {
   // The system tells a missing file from a missing folder itself, and its numbers 2 to 5 mean
@@ -52,7 +68,8 @@ Result<std::wstring> WidePath(std::string_view path, FailureSite site) {
   std::wstring wide(static_cast<std::size_t>(wide_length), L'\0');
   ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path.data(), length, wide.data(),
                         wide_length);
-  return wide;
+  // A plain name would lose its trailing full stops and blanks ("tune." opens "tune").
+  return VerbatimPath(wide, FullPathName);
 }
 
 InputFile::InputFile(InputFile&& other) noexcept

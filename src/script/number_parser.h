@@ -2,8 +2,6 @@
 #ifndef KESTRUNE_SCRIPT_NUMBER_PARSER_H_
 #define KESTRUNE_SCRIPT_NUMBER_PARSER_H_
 
-#include <array>
-#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -25,22 +23,6 @@ std::optional<std::int64_t> ParseIntegerForm(std::string_view text);
 // fit) and tests it against the width's range. Fails with line error 3 when neither form fits and
 // with 6 when the full value lies outside the range, negative values included.
 Result<std::uint32_t> ParseNumber(std::string_view text, ValueWidth width);
-
-// Decimal and hexadecimal digit values by byte; -1 for any other byte. A table, because tests
-// of the three ranges mispredict on the mixed digits of hexadecimal values.
-inline constexpr std::array<std::int8_t, 256> kHexDigitValues = [] {
-  std::array<std::int8_t, 256> values{};
-  for (int c = 0; c < 256; ++c) {
-    values[static_cast<std::size_t>(c)] =
-        static_cast<std::int8_t>(c >= '0' && c <= '9'   ? c - '0'
-                                 : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                 : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                                        : -1);
-  }
-  return values;
-}();
-inline int HexDigitValue(char c) { return kHexDigitValues[static_cast<unsigned char>(c)]; }
-inline bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace kestrune
 

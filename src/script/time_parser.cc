@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "script/digits.h"
 #include "script/frame_arithmetic.h"
 #include "script/line_errors.h"
 #include "script/number_parser.h"
@@ -38,18 +39,6 @@ std::int64_t DecimalMagnitude(std::string_view integer, std::string_view fractio
   return magnitude;
 }
 
-// Decimal digits alone, at most 9 of them: the minutes nearly every time has.
-std::optional<std::int32_t> ParsePlainMinutes(std::string_view text) {
-  if (text.empty() || text.size() > 9) return std::nullopt;
-  std::int32_t value = 0;
-  for (const char c : text) {
-    const auto digit = static_cast<std::uint32_t>(static_cast<unsigned char>(c) - '0');
-    if (digit > 9) return std::nullopt;
-    value = value * 10 + static_cast<std::int32_t>(digit);
-  }
-  return value;
-}
-
 // Digits with at most one point among them and at most 15 digits in all: the digits read as an
 // integer, which a double holds exactly, over a power of ten that a double holds exactly too.
 // That one division is correctly rounded, so it gives the double the full conversion gives.
@@ -79,26 +68,18 @@ std::optional<double> ParsePlainSeconds(std::string_view text) {
 }  // namespace
 
 std::optional<std::int32_t> ParseMinutes(std::string_view text) {
-  if (const std::optional<std::int32_t> plain = ParsePlainMinutes(text)) return plain;
-  std::size_t prefix = 0;
-  if (!text.empty() && (text[0] == '$' || text[0] == 'x' || text[0] == 'X')) {
-    prefix = 1;
-  } else if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    prefix = 2;
-  }
-  if (prefix > 0) {
-    const std::string_view digits = text.substr(prefix);
-    if (digits.empty()) return std::nullopt;
-    std::uint32_t pattern = 0;
-    std::size_t significant = 0;
-    for (const char c : digits) {
-      const int digit = HexDigitValue(c);
-      if (digit < 0) return std::nullopt;
-      if (significant == 0 && digit == 0) continue;
-      if (++significant > 8) return std::nullopt;
-      pattern = (pattern << 4) | static_cast<std::uint32_t>(digit);
+  // Decimal digits alone, at most 9 of them: the minutes nearly every time has.
+  if (text.size() <= 9) {
+    if (const std::optional<std::uint32_t> plain = ReadShortDecimal(text)) {
+      return static_cast<std::int32_t>(*plain);
     }
-    return static_cast<std::int32_t>(pattern);
+  }
+  // Unlike numbers, minutes also take a bare "x" or "X".
+  constexpr HexPrefixes kMinutesPrefixes = {.dollar = true, .zero_x = true, .bare_x = true};
+  if (const std::size_t prefix = HexPrefixLength(text, kMinutesPrefixes); prefix > 0) {
+    const std::optional<HexDigits> digits = ReadHexDigits(text.substr(prefix));
+    if (!digits || digits->significant > 8) return std::nullopt;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(digits->value));
   }
   const std::optional<std::int64_t> value = ParseIntegerForm(text);
   // Only the decimal integer form is left here: a "$" or "0x" text was handled above, and a sign

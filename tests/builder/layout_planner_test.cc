@@ -9,16 +9,20 @@
 #include "builder/build_errors.h"
 #include "builder/pipeline.h"
 #include "support/ay_image.h"
+#include "support/outcome.h"
 #include "support/script_text.h"
 
 namespace kestrune {
 namespace {
 
+using testing::kAccepted;
+using testing::Outcome;
 using testing::Script;
 using testing::SongLines;
 using testing::StringAt;
 using testing::Target;
 using testing::Word;
+using enum BuildErrorCode;
 
 // Block files in memory that count how often each is measured.
 class CountingBlockFiles : public MemoryBlockFiles {
@@ -29,13 +33,6 @@ class CountingBlockFiles : public MemoryBlockFiles {
   }
   std::map<std::string, int> measured;
 };
-
-// -1 when the build succeeds, else the build error code; other failures fail the test.
-int BuildError(const Result<std::string>& image) {
-  if (image.ok()) return -1;
-  EXPECT_EQ(image.status().kind(), FailureKind::kBuild) << image.status().message();
-  return image.status().code();
-}
 
 TEST(MakeRelativePointerTest, RangeOfTheDistance) {
   EXPECT_EQ(MakeRelativePointer(100, 99).value(), 1);
@@ -52,48 +49,54 @@ TEST(PlanLayoutTest, LimitsTable) {
     std::string name;
     std::string script;
     std::map<std::string, std::size_t> sizes;
-    int error;
+    Outcome outcome;
   };
   const std::string ripper_32762(32762, 'r');
   const std::vector<Case> cases = {
-      {"file of 65535 bytes at 1", SongLines("f", "1"), {{"f", 65535}}, -1},
-      {"file of 65535 bytes at 2", SongLines("f", "2"), {{"f", 65535}}, 3},
-      {"file of 65536 bytes", SongLines("f", "1"), {{"f", 65536}}, 2},
-      {"file of 256 bytes at #FF00", SongLines("f", "#FF00"), {{"f", 256}}, -1},
-      {"file of 257 bytes at #FF00", SongLines("f", "#FF00"), {{"f", 257}}, 3},
-      {"file of 0 bytes at #FFFF", SongLines("f", "#FFFF"), {{"f", 0}}, -1},
+      {"file of 65535 bytes at 1", SongLines("f", "1"), {{"f", 65535}}, kAccepted},
+      {"file of 65535 bytes at 2", SongLines("f", "2"), {{"f", 65535}}, kAddressSpaceOverrun},
+      {"file of 65536 bytes", SongLines("f", "1"), {{"f", 65536}}, kBlockFileTooLarge},
+      {"file of 256 bytes at #FF00", SongLines("f", "#FF00"), {{"f", 256}}, kAccepted},
+      {"file of 257 bytes at #FF00", SongLines("f", "#FF00"), {{"f", 257}}, kAddressSpaceOverrun},
+      {"file of 0 bytes at #FFFF", SongLines("f", "#FFFF"), {{"f", 0}}, kAccepted},
       // One song, no texts: the block's offset field is at 48, the empty string at 52, the data
       // at 53 + the ripper text's length.
-      {"offset of 32767", "ripper = " + ripper_32762 + "\r\n" + SongLines("f"), {{"f", 1}}, -1},
-      {"offset of 32768", "ripper = " + ripper_32762 + "r\r\n" + SongLines("f"), {{"f", 1}}, 0},
-      {"missing file", SongLines("f"), {}, 1},
+      {"offset of 32767",
+       "ripper = " + ripper_32762 + "\r\n" + SongLines("f"),
+       {{"f", 1}},
+       kAccepted},
+      {"offset of 32768",
+       "ripper = " + ripper_32762 + "r\r\n" + SongLines("f"),
+       {{"f", 1}},
+       kOffsetOutOfRange},
+      {"missing file", SongLines("f"), {}, kBlockFileNotOpenable},
       {"missing file wins over an address overrun",
        SongLines("f", "#FFFF") + SongLines("g"),
        {{"f", 2}},
-       1},
+       kBlockFileNotOpenable},
       {"missing file of the last song wins over an overrun in song 0",
        SongLines("f", "#FFFF") + SongLines("f") + SongLines("g"),
        {{"f", 2}},
-       1},
+       kBlockFileNotOpenable},
       {"an oversized first file wins over a later missing one",
        SongLines("f") + SongLines("g"),
        {{"f", 70000}},
-       2},
+       kBlockFileTooLarge},
       {"unreachable offset wins over an address overrun in the same entry",
        "ripper = " + ripper_32762 + "r\r\n" + SongLines("f", "#FFFF"),
        {{"f", 2}},
-       0},
+       kOffsetOutOfRange},
       {"second block beyond reach after a large first one",
        Script({"newsong", "songlength = 1", "codename = big", "codeaddress = #1000",
                "codename = small", "codeaddress = #C000"}),
        {{"big", 40000}, {"small", 10}},
-       0},
+       kOffsetOutOfRange},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CountingBlockFiles files;
     for (const auto& [name, size] : c.sizes) files.Put(name, std::string(size, 'x'));
-    EXPECT_EQ(BuildError(BuildAyImage(c.script, files)), c.error);
+    EXPECT_EQ(Outcome::Of(BuildAyImage(c.script, files)), c.outcome);
   }
 }
 
@@ -104,7 +107,7 @@ TEST(PlanLayoutTest, BothFilesAreMeasuredBeforeAnOffsetIsRefused) {
   const std::string script =
       Script({"newsong", "songlength = 1", "codename = big", "codeaddress = #1000",
               "codename = small", "codeaddress = #C000"});
-  EXPECT_EQ(BuildError(BuildAyImage(script, files)), 0);
+  EXPECT_EQ(Outcome::Of(BuildAyImage(script, files)), kOffsetOutOfRange);
   EXPECT_EQ(files.measured["big"], 1);
   EXPECT_EQ(files.measured["small"], 1);
 }
@@ -118,10 +121,10 @@ TEST(PlanLayoutTest, TextPointersComeBeforeBlockFiles) {
            "name = N\r\n";
   };
   CountingBlockFiles files;
-  EXPECT_EQ(BuildError(BuildAyImage(script_with_author(32733), files)), 1);
+  EXPECT_EQ(Outcome::Of(BuildAyImage(script_with_author(32733), files)), kBlockFileNotOpenable);
   EXPECT_EQ(files.measured["missing"], 1);
   files.measured.clear();
-  EXPECT_EQ(BuildError(BuildAyImage(script_with_author(32734), files)), 0);
+  EXPECT_EQ(Outcome::Of(BuildAyImage(script_with_author(32734), files)), kOffsetOutOfRange);
   EXPECT_TRUE(files.measured.empty());
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/file_bytes.h"
+#include "support/full_stop_names.h"
 #include "support/run_program.h"
 #include "support/script_text.h"
 
@@ -14,6 +15,7 @@ namespace kestrune {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Exact;
 using testing::ProgramRun;
 using testing::ReadFile;
 using testing::Script;
@@ -31,8 +33,9 @@ class CliTest : public ::testing::Test {
     ASSERT_FALSE(folder_.empty());
   }
   void TearDown() override {
+    // In the exact form: the system would not find "v1." to remove it by its plain name.
     std::error_code ignored;
-    fs::remove_all(folder_, ignored);
+    fs::remove_all(Exact(folder_), ignored);
   }
 
   ProgramRun Run(const std::vector<std::string>& arguments) {
@@ -153,7 +156,7 @@ TEST_F(CliTest, TextAskedForThatCannotBeWrittenIsNoSuccess) {
       if (o.output == StandardOutput::kBrokenPipe && !c.under_broken_pipe) continue;
       SCOPED_TRACE(std::string(o.name) + " " + ::testing::PrintToString(c.arguments));
       fs::remove(folder_ / "good.ay");
-      const ProgramRun run = testing::RunProgram(KESTRUNE_BINARY, c.arguments, folder_, o.output);
+      const ProgramRun run = testing::RunProgram(KESTRUNE_BINARY, c.arguments, folder_, {.output = o.output});
       EXPECT_EQ(run.exit_status, c.exit_status);
       EXPECT_EQ(fs::exists(folder_ / "good.ay"),
                 c.arguments == std::vector<std::string>{"good.ini"});
@@ -277,6 +280,31 @@ TEST_F(CliTest, OutputNameFollowsTheScriptName) {
     EXPECT_TRUE(fs::exists(folder_ / c.output)) << c.script;
     fs::remove(folder_ / c.output);
   }
+}
+
+// Names mean the same files on every platform: a trailing full stop or blank is part of a name,
+// of a script, a folder, a block file and the output alike.
+TEST_F(CliTest, NamesKeepTrailingFullStopsAndBlanks) {
+  ASSERT_NO_FATAL_FAILURE(testing::WriteFullStopNames(folder_));
+  const struct {
+    fs::path script;
+    std::string argument;
+    fs::path output;
+  } cases[] = {
+      {folder_ / "tune.", "tune.", folder_ / "tune.ay"},
+      {folder_ / "tune ", "tune ", folder_ / "tune .ay"},
+      {folder_ / "tune. ", "tune. ", folder_ / "tune.ay"},
+      {folder_ / "v1." / "tune.ini", "v1./tune.ini", folder_ / "v1." / "tune.ay"},
+      {folder_ / "v1." / "tune.", "v1./tune.", folder_ / "v1." / "tune.ay"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.argument);
+    WriteFile(Exact(c.script), SongLines("block."));
+    testing::ExpectBuiltFromFullStopBlock(Run({c.argument}), c.output);
+  }
+  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"block", "block.", "tune", "tune ", "tune.",
+                                                     "tune. ", "v1."}));
+  EXPECT_EQ(ReadFile(folder_ / "tune"), "bogus\r\n");
 }
 
 // A failed run leaves an earlier output exactly as it was and no temporary file behind.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/file_bytes.h"
+#include "support/full_stop_names.h"
 #include "support/run_program.h"
 #include "support/script_text.h"
 
@@ -16,6 +17,7 @@ namespace kestrune {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Exact;
 using testing::ProgramRun;
 using testing::ReadFile;
 using testing::SongLines;
@@ -36,8 +38,9 @@ class CliWindowsTest : public ::testing::Test {
     WriteFile(folder_ / "block.bin", std::string(16, '\x76'));
   }
   void TearDown() override {
+    // In the exact form: the system would not find "v1." to remove it by its plain name.
     std::error_code ignored;
-    fs::remove_all(folder_, ignored);
+    fs::remove_all(Exact(folder_), ignored);
   }
   ProgramRun RunLine(const std::string& arguments) {
     return testing::RunCommandLine(KESTRUNE_BINARY, arguments, folder_);
@@ -93,8 +96,9 @@ TEST_F(CliWindowsTest, CommandLineIsSplitAsTheProgramReceivesIt) {
   }
 }
 
-// Absolute paths with a drive letter, backslashes or slashes, and a path relative to a drive's
-// current folder ("C:tune.ini"); the output lands beside the script each time.
+// Absolute paths with a drive letter, backslashes or slashes, a path relative to a drive's
+// current folder ("C:tune.ini") or to the root of the current drive ("\\songs\\tune.ini"), and a
+// path in the "\\?\" form; the output lands beside the script each time.
 TEST_F(CliWindowsTest, PathsWithDriveLettersAndBackslashes) {
   fs::create_directory(folder_ / "songs");
   WriteFile(folder_ / "songs" / "tune.ini", SongLines("block.bin"));
@@ -113,6 +117,8 @@ TEST_F(CliWindowsTest, PathsWithDriveLettersAndBackslashes) {
       {"songs\\tune.ini", folder_ / "songs" / "tune.ay"},
       {".\\songs\\..\\tune.ini", folder_ / "tune.ay"},
       {drive + "tune.ini", folder_ / "tune.ay"},
+      {"\"" + Native().substr(2) + "\\songs\\tune.ini\"", folder_ / "songs" / "tune.ay"},
+      {"\"\\\\?\\" + Native() + "\\songs\\tune.ini\"", folder_ / "songs" / "tune.ay"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.argument);
@@ -150,6 +156,54 @@ TEST_F(CliWindowsTest, OutputNameWithBackslashes) {
     EXPECT_TRUE(fs::exists(folder_ / c.output));
     fs::remove(folder_ / c.output);
   }
+}
+
+// The Windows forms of a path keep a trailing full stop too: with a drive letter, relative to a
+// drive's current folder, with backslashes, and in the "\\?\" form.
+TEST_F(CliWindowsTest, TrailingFullStopsInWindowsPaths) {
+  ASSERT_NO_FATAL_FAILURE(testing::WriteFullStopNames(folder_));
+  WriteFile(Exact(folder_ / "tune."), SongLines("block."));
+  WriteFile(Exact(folder_ / "v1." / "tune."), SongLines("block."));
+  const std::string drive = Native().substr(0, 2);
+  const struct {
+    std::string argument;
+    fs::path output;
+  } cases[] = {
+      {"\"" + Native() + "\\tune.\"", folder_ / "tune.ay"},
+      {drive + "tune.", folder_ / "tune.ay"},
+      {"v1.\\tune.", folder_ / "v1." / "tune.ay"},
+      {"\"" + Native() + "\\v1.\\..\\v1.\\tune.\"", folder_ / "v1." / "tune.ay"},
+      {"\"\\\\?\\" + Native() + "\\tune.\"", folder_ / "tune.ay"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.argument);
+    testing::ExpectBuiltFromFullStopBlock(RunLine(c.argument), c.output);
+  }
+}
+
+// Device names stay the system's: NUL, in any spelling, reads as an empty script and is no
+// block file; no file of that name appears.
+TEST_F(CliWindowsTest, DeviceNamesReachTheDevices) {
+  const std::string empty_script =
+      "\"FirstSong\" parameter must be in range from 0 to number of song minus 1\r\n";
+  WriteFile(folder_ / "device.ini", SongLines("NUL"));
+  const struct {
+    std::string argument;
+    std::string output;
+  } cases[] = {
+      {"NUL", empty_script},
+      {"nul", empty_script},
+      {"\\\\.\\NUL", empty_script},
+      {"//./NUL", empty_script},
+      {"device.ini", "Error: One of block files not found or can not be open\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.argument);
+    const ProgramRun run = RunLine(c.argument);
+    EXPECT_EQ(run.output, c.output);
+    EXPECT_EQ(run.exit_status, 1);
+  }
+  EXPECT_EQ(Names(folder_), (std::vector<std::string>{"block.bin", "device.ini"}));
 }
 
 // The system's own error numbers give the failure codes: 2 for a missing file, 3 for a missing

@@ -36,28 +36,30 @@ TEST(ReportTest, IoMessages) {
 }
 
 TEST(ReportTest, AllLineAndBuildMessages) {
-  const std::vector<std::string> line_messages = {
-      "Bad line structure",
-      "Unknown key word",
-      "Song key words without \"NewSong\"",
-      "Can not evalute numeric value",
-      "\"CodeAddress\" without \"CodeName\"",
-      "\"CodeAddress\" can not be zero",
-      "Value out of range",
-      "Can not evalute time value",
+  using enum LineErrorCode;
+  const std::vector<std::pair<LineErrorCode, std::string>> line_messages = {
+      {kBadLineStructure, "Bad line structure"},
+      {kUnknownKeyword, "Unknown key word"},
+      {kSongKeywordWithoutSong, "Song key words without \"NewSong\""},
+      {kBadNumber, "Can not evalute numeric value"},
+      {kAddressWithoutBlock, "\"CodeAddress\" without \"CodeName\""},
+      {kZeroAddress, "\"CodeAddress\" can not be zero"},
+      {kOutOfRange, "Value out of range"},
+      {kBadTime, "Can not evalute time value"},
   };
-  for (int code = 0; code < 8; ++code) {
-    EXPECT_EQ(LineErrorMessage(static_cast<LineErrorCode>(code)), line_messages[code]);
+  for (const auto& [code, message] : line_messages) {
+    EXPECT_EQ(LineErrorMessage(code), message);
   }
-  const std::vector<std::string> build_messages = {
-      "Relative offset out of range",
-      "One of block files not found or can not be open",
-      "One of block file size greater than 65535 bytes",
-      "\"CodeAddress\" plus its code length greater then 65536",
-      "One of block files was changed during the build",
+  using enum BuildErrorCode;
+  const std::vector<std::pair<BuildErrorCode, std::string>> build_messages = {
+      {kOffsetOutOfRange, "Relative offset out of range"},
+      {kBlockFileNotOpenable, "One of block files not found or can not be open"},
+      {kBlockFileTooLarge, "One of block file size greater than 65535 bytes"},
+      {kAddressSpaceOverrun, "\"CodeAddress\" plus its code length greater then 65536"},
+      {kBlockFileChanged, "One of block files was changed during the build"},
   };
-  for (int code = 0; code < 5; ++code) {
-    EXPECT_EQ(BuildErrorMessage(static_cast<BuildErrorCode>(code)), build_messages[code]);
+  for (const auto& [code, message] : build_messages) {
+    EXPECT_EQ(BuildErrorMessage(code), message);
   }
 }
 

@@ -32,8 +32,9 @@ TEST_P(ExampleBlocks, ReassemblingTheSourceGivesTheCommittedBlock) {
   const std::vector<std::string> args = std::string(a.assembler) == "pasmo"
                                             ? std::vector<std::string>{a.source, "out.bin"}
                                             : std::vector<std::string>{"-o", "out.bin", a.source};
-  const RunResult run = RunProgram(assembler, args, dir.path());
-  ASSERT_EQ(run.exitStatus, 0) << run.output;
+  // A tool of the build machine: never through the launcher of a cross build.
+  const ProgramRun run = RunProgram(assembler, args, dir.path(), {.launched = false});
+  ASSERT_EQ(run.exit_status, 0) << run.output;
   EXPECT_EQ(ReadBytes(dir / "out.bin"), ReadBytes(ExamplesDir() / a.block));
 }
 

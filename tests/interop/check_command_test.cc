@@ -14,8 +14,8 @@ class CheckCommand : public ::testing::Test {
     for (const char* file : {"tune.ini", "player.bin", "melody.bin"}) {
       WriteBytes(dir_ / file, ReadBytes(ExamplesDir() / file));
     }
-    const RunResult run = RunKestrune(dir_.path(), "tune.ini");
-    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    const ProgramRun run = RunKestrune(dir_.path(), "tune.ini");
+    ASSERT_EQ(run.exit_status, 0) << run.output;
   }
 
   ScratchDir dir_;
@@ -35,8 +35,8 @@ std::size_t Count(const std::string& text, const std::string& part) {
 }
 
 TEST_F(CheckCommand, ReportsEveryTrackAsStartingAndSounding) {
-  const RunResult run = RunProgram(KestruneCheckBinary(), {"tune.ay"}, dir_.path());
-  EXPECT_EQ(run.exitStatus, 0) << run.output;
+  const ProgramRun run = RunProgram(KestruneCheckBinary().string(), {"tune.ay"}, dir_.path());
+  EXPECT_EQ(run.exit_status, 0) << run.output;
   EXPECT_NE(run.output.find("2 tracks"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("name:     Kestrel Theme\n"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("author:   Kestrune developers\n"), std::string::npos) << run.output;
@@ -46,10 +46,10 @@ TEST_F(CheckCommand, ReportsEveryTrackAsStartingAndSounding) {
 }
 
 TEST_F(CheckCommand, RendersTheAskedSecondsOfATrackToWav) {
-  const RunResult run =
-      RunProgram(KestruneCheckBinary(),
+  const ProgramRun run =
+      RunProgram(KestruneCheckBinary().string(),
                  {"--wav", "out.wav", "--track", "2", "--seconds", "1.5", "tune.ay"}, dir_.path());
-  ASSERT_EQ(run.exitStatus, 0) << run.output;
+  ASSERT_EQ(run.exit_status, 0) << run.output;
   const Bytes wav = ReadBytes(dir_ / "out.wav");
   ASSERT_GE(wav.size(), 44u);
   EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
@@ -61,9 +61,9 @@ TEST_F(CheckCommand, RendersTheAskedSecondsOfATrackToWav) {
 }
 
 TEST_F(CheckCommand, RefusesATrackThatIsNotThere) {
-  const RunResult run = RunProgram(KestruneCheckBinary(),
-                                   {"--wav", "out.wav", "--track", "3", "tune.ay"}, dir_.path());
-  EXPECT_EQ(run.exitStatus, 2);
+  const ProgramRun run = RunProgram(KestruneCheckBinary().string(),
+                                    {"--wav", "out.wav", "--track", "3", "tune.ay"}, dir_.path());
+  EXPECT_EQ(run.exit_status, 2);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "out.wav"));
 }
 

@@ -106,8 +106,8 @@ class ExampleTune : public ::testing::Test {
     for (const std::string& file : script_.blockFiles) {
       WriteBytes(dir_ / file, ReadBytes(ExamplesDir() / file));
     }
-    const RunResult run = RunKestrune(dir_.path(), "tune.ini");
-    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    const ProgramRun run = RunKestrune(dir_.path(), "tune.ini");
+    ASSERT_EQ(run.exit_status, 0) << run.output;
     ASSERT_EQ(run.output, "");
     ASSERT_TRUE(std::filesystem::exists(dir_ / "tune.ay"));
   }

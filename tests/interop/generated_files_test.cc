@@ -48,8 +48,8 @@ void Append(std::vector<std::string>& lines, const std::vector<std::string>& mor
 std::optional<check::GmePlayer> Build(const ScratchDir& dir,
                                       const std::vector<std::string>& lines) {
   WriteText(dir / "song.ini", ScriptText(lines));
-  const RunResult run = RunKestrune(dir.path(), "song.ini");
-  EXPECT_EQ(run.exitStatus, 0) << run.output;
+  const ProgramRun run = RunKestrune(dir.path(), "song.ini");
+  EXPECT_EQ(run.exit_status, 0) << run.output;
   EXPECT_EQ(run.output, "");
   if (!std::filesystem::exists(dir / "song.ay")) {
     ADD_FAILURE() << "no song.ay written";

@@ -1,9 +1,5 @@
 #include "interop_support.h"
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -39,10 +35,8 @@ std::string AssemblerPath(std::string_view name) {
   return {};
 }
 
-ScratchDir::ScratchDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "kestrune-interop-XXXXXX");
-  if (mkdtemp(pattern.data()) == nullptr) Fail("mkdtemp " + pattern);
-  path_ = pattern;
+ScratchDir::ScratchDir() : path_(testing::MakeTemporaryFolder("kestrune-interop-")) {
+  if (path_.empty()) Fail("a scratch folder");
 }
 
 ScratchDir::~ScratchDir() {
@@ -74,50 +68,8 @@ std::string ScriptText(const std::vector<std::string>& lines) {
   return text;
 }
 
-RunResult RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
-                     const std::filesystem::path& dir) {
-  int pipeEnds[2];
-  if (pipe(pipeEnds) != 0) Fail("pipe");
-  std::vector<std::string> argvText{program.string()};
-  argvText.insert(argvText.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& arg : argvText) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  const std::string dirText = dir.string();
-
-  const pid_t child = fork();
-  if (child < 0) Fail("fork");
-  if (child == 0) {
-    // Only async-signal-safe calls from here on.
-    close(pipeEnds[0]);
-    if (dup2(pipeEnds[1], STDOUT_FILENO) < 0 || chdir(dirText.c_str()) != 0) _exit(126);
-    const int devNull = open("/dev/null", O_RDONLY);
-    if (devNull >= 0) dup2(devNull, STDIN_FILENO);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(pipeEnds[1]);
-  RunResult result;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t got = read(pipeEnds[0], buffer, sizeof buffer);
-    if (got > 0) {
-      result.output.append(buffer, static_cast<std::size_t>(got));
-    } else if (got == 0 || errno != EINTR) {
-      break;
-    }
-  }
-  close(pipeEnds[0]);
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) Fail("waitpid");
-  }
-  result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
-
-RunResult RunKestrune(const std::filesystem::path& dir, std::string_view scriptName) {
-  return RunProgram(KestruneBinary(), {std::string(scriptName)}, dir);
+ProgramRun RunKestrune(const std::filesystem::path& dir, std::string_view scriptName) {
+  return RunProgram(KestruneBinary().string(), {std::string(scriptName)}, dir);
 }
 
 void Z80Program::SelectAyRegister(int reg) {

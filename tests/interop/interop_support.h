@@ -1,6 +1,7 @@
 // Helpers of the interop tests: a scratch folder per test, running the real kestrune binary in
-// it, scripts with the CR LF line ends the tool reads, and small Z80 programs that drive the AY
-// chip, so that a test knows which tone its file must sound.
+// it (with the runner of every end-to-end test), scripts with the CR LF line ends the tool reads,
+// and small Z80 programs that drive the AY chip, so that a test knows which tone its file must
+// sound.
 #ifndef KESTRUNE_TESTS_INTEROP_INTEROP_SUPPORT_H_
 #define KESTRUNE_TESTS_INTEROP_INTEROP_SUPPORT_H_
 
@@ -10,6 +11,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "support/run_program.h"
 
 namespace kestrune::interop {
 
@@ -43,17 +46,11 @@ void WriteText(const std::filesystem::path& path, std::string_view text);
 // The lines joined into a script: every line ends with CR LF.
 std::string ScriptText(const std::vector<std::string>& lines);
 
-struct RunResult {
-  int exitStatus = -1;  // -1 when the program did not end normally
-  std::string output;   // what it wrote to standard output
-};
-
-// Runs `program` with `args` in the folder `dir` and waits for it.
-RunResult RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
-                     const std::filesystem::path& dir);
+using testing::ProgramRun;
+using testing::RunProgram;
 
 // Runs kestrune on the script `scriptName` inside `dir`, as a user does from that folder.
-RunResult RunKestrune(const std::filesystem::path& dir, std::string_view scriptName);
+ProgramRun RunKestrune(const std::filesystem::path& dir, std::string_view scriptName);
 
 // Machine code for the Z80, written one instruction at a time. Every program ends with RET, the
 // last byte, so that the same block can serve as init and (at its last byte) as interrupt routine.

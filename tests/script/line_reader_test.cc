@@ -6,9 +6,14 @@
 #include <vector>
 
 #include "script/read_script.h"
+#include "support/outcome.h"
 
 namespace kestrune {
 namespace {
+
+using testing::kAccepted;
+using testing::Outcome;
+using enum LineErrorCode;
 
 std::vector<std::string> Lines(const std::string& bytes, std::size_t chunk_size) {
   MemoryByteSource source(bytes);
@@ -76,37 +81,33 @@ TEST(ReadScriptTest, ErrorsCarryTheirLineNumber) {
   struct Case {
     std::string script;
     std::int64_t line;
-    int code;
+    Outcome outcome;
   };
   const std::vector<Case> cases = {
-      {"\r\n\r\nbad\r\n", 3, 0},
-      {"newsong\r\n \t \r\nname\r\n", 3, 0},
-      {"a\nb\nc = 1\n", 1, 1},     // a LF-only file is one line
-      {"newsong\rx = 1\r", 2, 1},  // lone CR line ends
+      {"\r\n\r\nbad\r\n", 3, kBadLineStructure},
+      {"newsong\r\n \t \r\nname\r\n", 3, kBadLineStructure},
+      {"a\nb\nc = 1\n", 1, kUnknownKeyword},     // a LF-only file is one line
+      {"newsong\rx = 1\r", 2, kUnknownKeyword},  // lone CR line ends
       {"newsong\r\n\x1A"
        "bad\r\n",
-       0, -1},  // nothing after byte 26 is read
+       0, kAccepted},  // nothing after byte 26 is read
       {"\xEF\xBB\xBF"
        "author = x\r\n",
-       1, 1},
+       1, kUnknownKeyword},
       {"\xEF\xBB\xBF"
        "newsong\r\n",
-       1, 0},
-      {"stack = 1\r\n", 1, 2},
+       1, kBadLineStructure},
+      {"stack = 1\r\n", 1, kSongKeywordWithoutSong},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
     ModuleDescription module;
     MemoryByteSource source(c.script);
     const Status status = ReadScript(source, module);
-    if (c.code < 0) {
-      EXPECT_TRUE(status.ok());
-      continue;
+    EXPECT_EQ(Outcome::Of(status), c.outcome);
+    if (!c.outcome.accepted()) {
+      EXPECT_EQ(status.line(), c.line);
     }
-    ASSERT_FALSE(status.ok());
-    EXPECT_EQ(status.kind(), FailureKind::kLine);
-    EXPECT_EQ(status.code(), c.code);
-    EXPECT_EQ(status.line(), c.line);
   }
 }
 

@@ -10,18 +10,19 @@
 #include "script/number_parser.h"
 #include "script/time_parser.h"
 #include "support/line_fixture.h"
+#include "support/outcome.h"
 
 namespace kestrune {
 namespace {
 
-using testing::LineOutcome;
+using testing::kAccepted;
 using testing::ModuleWithOneBlock;
-
-constexpr int kAccepted = -1;
+using testing::Outcome;
+using enum LineErrorCode;
 
 struct ValueCase {
   std::string value;
-  int code;            // kAccepted or the line error
+  Outcome outcome;
   long long expected;  // the stored value when accepted
 };
 
@@ -50,75 +51,77 @@ TEST(NumberTest, ValuesOfAWordField) {
       {"0x00000FFFF", kAccepted, 65535},
       {"#0000FFFF", kAccepted, 65535},
       {"$000000000", kAccepted, 0},
-      {"99999999", 6, 0},
-      {"999999999", 6, 0},
-      {"$FFFFFFFF", 6, 0},
-      {"#FFFFFFFF", 6, 0},
-      {"0xFFFFFFFF", 6, 0},
-      {"$100000000", 6, 0},
-      {"12345678x", 3, 0},
-      {"0x1234567G", 3, 0},
-      {"65536", 6, 0},
-      {"4294967296", 6, 0},
-      {"#10000", 6, 0},
-      {"#100000000", 6, 0},
-      {"#10000000000000000000", 6, 0},
-      {"-1", 6, 0},
-      {"-$10", 6, 0},
-      {"$FFFFFFFFFFFFFFFF", 6, 0},  // 16 digits from 8 up: a negative pattern
-      {"$8000000000000000", 6, 0},
-      {"-$8000000000000000", 6, 0},
-      {"9223372036854775807", 6, 0},
-      {"-9223372036854775808", 6, 0},
-      {"9223372036854775808", 3, 0},  // beyond the signed 64-bit range
-      {"-9223372036854775809", 3, 0},
-      {"99999999999999999999", 3, 0},
-      {"$10000000000000000", 3, 0},  // 17 significant digits
-      {"1 2", 3, 0},
-      {"1.0", 3, 0},
-      {"1e3", 3, 0},
-      {"x10", 3, 0},
-      {"X10", 3, 0},
-      {"#", 3, 0},
-      {"# FF", 3, 0},
-      {"+#10", 3, 0},
-      {"#-1", 3, 0},
-      {"#FG", 3, 0},
-      {"$", 3, 0},
-      {"0x", 3, 0},
-      {"+", 3, 0},
-      {"--1", 3, 0},
-      {"1h", 3, 0},
-      {"$ 10", 3, 0},
+      {"99999999", kOutOfRange, 0},
+      {"999999999", kOutOfRange, 0},
+      {"$FFFFFFFF", kOutOfRange, 0},
+      {"#FFFFFFFF", kOutOfRange, 0},
+      {"0xFFFFFFFF", kOutOfRange, 0},
+      {"$100000000", kOutOfRange, 0},
+      {"12345678x", kBadNumber, 0},
+      {"0x1234567G", kBadNumber, 0},
+      {"65536", kOutOfRange, 0},
+      {"4294967296", kOutOfRange, 0},
+      {"#10000", kOutOfRange, 0},
+      {"#100000000", kOutOfRange, 0},
+      {"#10000000000000000000", kOutOfRange, 0},
+      {"-1", kOutOfRange, 0},
+      {"-$10", kOutOfRange, 0},
+      {"$FFFFFFFFFFFFFFFF", kOutOfRange, 0},  // 16 digits from 8 up: a negative pattern
+      {"$8000000000000000", kOutOfRange, 0},
+      {"-$8000000000000000", kOutOfRange, 0},
+      {"9223372036854775807", kOutOfRange, 0},
+      {"-9223372036854775808", kOutOfRange, 0},
+      {"9223372036854775808", kBadNumber, 0},  // beyond the signed 64-bit range
+      {"-9223372036854775809", kBadNumber, 0},
+      {"99999999999999999999", kBadNumber, 0},
+      {"$10000000000000000", kBadNumber, 0},  // 17 significant digits
+      {"1 2", kBadNumber, 0},
+      {"1.0", kBadNumber, 0},
+      {"1e3", kBadNumber, 0},
+      {"x10", kBadNumber, 0},
+      {"X10", kBadNumber, 0},
+      {"#", kBadNumber, 0},
+      {"# FF", kBadNumber, 0},
+      {"+#10", kBadNumber, 0},
+      {"#-1", kBadNumber, 0},
+      {"#FG", kBadNumber, 0},
+      {"$", kBadNumber, 0},
+      {"0x", kBadNumber, 0},
+      {"+", kBadNumber, 0},
+      {"--1", kBadNumber, 0},
+      {"1h", kBadNumber, 0},
+      {"$ 10", kBadNumber, 0},
       {std::string("1\0"
                    "2",
                    3),
-       3, 0},  // a NUL inside is no end of the number
+       kBadNumber, 0},  // a NUL inside is no end of the number
       {std::string("#1\0"
                    "F",
                    4),
-       3, 0},
+       kBadNumber, 0},
   };
   for (const ValueCase& c : cases) {
     SCOPED_TRACE(c.value);
     ModuleDescription module = ModuleWithOneBlock();
-    EXPECT_EQ(LineOutcome(ParseScriptLine(module, "stack = " + c.value)), c.code);
-    if (c.code == kAccepted) {
+    EXPECT_EQ(Outcome::Of(ParseScriptLine(module, "stack = " + c.value)), c.outcome);
+    if (c.outcome.accepted()) {
       EXPECT_EQ(module.CurrentSong().stack, c.expected);
     }
   }
 }
 
 TEST(NumberTest, ByteAndWordRanges) {
-  const std::vector<std::pair<std::string, int>> cases = {
-      {"firstsong = 255", kAccepted},   {"firstsong = 256", 6},      {"hireg = -1", 6},
-      {"loreg = #FF", kAccepted},       {"loreg = #100", 6},         {"fileversion = $100", 6},
-      {"playerversion = 0", kAccepted}, {"init = 65535", kAccepted}, {"interrupt = 65536", 6},
+  const std::vector<std::pair<std::string, Outcome>> cases = {
+      {"firstsong = 255", kAccepted},     {"firstsong = 256", kOutOfRange},
+      {"hireg = -1", kOutOfRange},        {"loreg = #FF", kAccepted},
+      {"loreg = #100", kOutOfRange},      {"fileversion = $100", kOutOfRange},
+      {"playerversion = 0", kAccepted},   {"init = 65535", kAccepted},
+      {"interrupt = 65536", kOutOfRange},
   };
-  for (const auto& [line, code] : cases) {
+  for (const auto& [line, outcome] : cases) {
     SCOPED_TRACE(line);
     ModuleDescription module = ModuleWithOneBlock();
-    EXPECT_EQ(LineOutcome(ParseScriptLine(module, line)), code);
+    EXPECT_EQ(Outcome::Of(ParseScriptLine(module, line)), outcome);
   }
 }
 
@@ -158,59 +161,59 @@ TEST(TimeTest, SongLengthValues) {
       {"0:0.0000000000000000000000000000001e32", kAccepted, 500},
       {"1:1e-99999999999999999999", kAccepted, 3000},
       {"$FFFFFFFF:90", kAccepted, 1500},  // minutes -1
-      {"0:-0.004", 6, 0},                 // rounds to no frame: songlength 0
-      {"0", 6, 0},
-      {"0:0", 6, 0},
-      {"0:0.004", 6, 0},
-      {"21:50.71", 6, 0},
-      {"-1:30", 6, 0},
-      {"65536", 6, 0},
-      {"2147483647:0", 6, 0},
-      {"-2147483648:0", 6, 0},
-      {"0:1e99999999999999999999", 6, 0},
-      {"0:1e308", 6, 0},
-      {"0:-1e400", 6, 0},
-      {"abc", 3, 0},
-      {"1.5", 3, 0},
-      {"a:bc", 7, 0},
-      {"1:", 7, 0},
-      {":30", 7, 0},
-      {"1:2:3", 7, 0},
-      {"1:1,5", 7, 0},
-      {"1:-", 7, 0},
-      {"1:+", 7, 0},
-      {"1 :0", 7, 0},
-      {"1:\t30", 7, 0},
-      {"1:3 0", 7, 0},
-      {"1:30 x", 7, 0},
-      {"-$1:0", 7, 0},
-      {"+$1:0", 7, 0},
-      {"#1:0", 7, 0},
-      {"$:0", 7, 0},
-      {"0x:0", 7, 0},
-      {"$100000000:0", 7, 0},  // nine significant digits
-      {"2147483648:0", 7, 0},
-      {"-2147483649:0", 7, 0},
-      {"1.5:0", 7, 0},
-      {"0:inf", 7, 0},
-      {"0:nan", 7, 0},
-      {"0:infinity", 7, 0},
-      {"0:0x10", 7, 0},
-      {"0:1e", 7, 0},
-      {"0:1e+", 7, 0},
-      {"0:e", 7, 0},
-      {"0:..5", 7, 0},
+      {"0:-0.004", kOutOfRange, 0},       // rounds to no frame: songlength 0
+      {"0", kOutOfRange, 0},
+      {"0:0", kOutOfRange, 0},
+      {"0:0.004", kOutOfRange, 0},
+      {"21:50.71", kOutOfRange, 0},
+      {"-1:30", kOutOfRange, 0},
+      {"65536", kOutOfRange, 0},
+      {"2147483647:0", kOutOfRange, 0},
+      {"-2147483648:0", kOutOfRange, 0},
+      {"0:1e99999999999999999999", kOutOfRange, 0},
+      {"0:1e308", kOutOfRange, 0},
+      {"0:-1e400", kOutOfRange, 0},
+      {"abc", kBadNumber, 0},
+      {"1.5", kBadNumber, 0},
+      {"a:bc", kBadTime, 0},
+      {"1:", kBadTime, 0},
+      {":30", kBadTime, 0},
+      {"1:2:3", kBadTime, 0},
+      {"1:1,5", kBadTime, 0},
+      {"1:-", kBadTime, 0},
+      {"1:+", kBadTime, 0},
+      {"1 :0", kBadTime, 0},
+      {"1:\t30", kBadTime, 0},
+      {"1:3 0", kBadTime, 0},
+      {"1:30 x", kBadTime, 0},
+      {"-$1:0", kBadTime, 0},
+      {"+$1:0", kBadTime, 0},
+      {"#1:0", kBadTime, 0},
+      {"$:0", kBadTime, 0},
+      {"0x:0", kBadTime, 0},
+      {"$100000000:0", kBadTime, 0},  // nine significant digits
+      {"2147483648:0", kBadTime, 0},
+      {"-2147483649:0", kBadTime, 0},
+      {"1.5:0", kBadTime, 0},
+      {"0:inf", kBadTime, 0},
+      {"0:nan", kBadTime, 0},
+      {"0:infinity", kBadTime, 0},
+      {"0:0x10", kBadTime, 0},
+      {"0:1e", kBadTime, 0},
+      {"0:1e+", kBadTime, 0},
+      {"0:e", kBadTime, 0},
+      {"0:..5", kBadTime, 0},
       {std::string("0:1\0"
                    "5",
                    5),
-       7, 0},
-      {std::string("1\0:5", 4), 7, 0},
+       kBadTime, 0},
+      {std::string("1\0:5", 4), kBadTime, 0},
   };
   for (const ValueCase& c : cases) {
     SCOPED_TRACE(c.value);
     ModuleDescription module = ModuleWithOneBlock();
-    EXPECT_EQ(LineOutcome(ParseScriptLine(module, "songlength = " + c.value)), c.code);
-    if (c.code == kAccepted) {
+    EXPECT_EQ(Outcome::Of(ParseScriptLine(module, "songlength = " + c.value)), c.outcome);
+    if (c.outcome.accepted()) {
       EXPECT_EQ(module.CurrentSong().songLength, c.expected);
     }
   }

@@ -7,14 +7,15 @@
 #include <vector>
 
 #include "support/line_fixture.h"
+#include "support/outcome.h"
 
 namespace kestrune {
 namespace {
 
-using testing::LineOutcome;
+using testing::kAccepted;
 using testing::ModuleWithOneBlock;
-
-constexpr int kAccepted = -1;
+using testing::Outcome;
+using enum LineErrorCode;
 
 std::string PoolText(const ModuleDescription& module, std::int32_t index) {
   return std::string(module.strings.at(index));
@@ -24,43 +25,43 @@ std::string PoolText(const ModuleDescription& module, std::int32_t index) {
 TEST(ScriptLineTest, LineStructureTable) {
   struct Case {
     std::string line;
-    int code;
+    Outcome outcome;
     std::string name;  // the current song's name afterwards, when the line is accepted
   };
   const std::vector<Case> cases = {
-      {"name=", 0, ""},
-      {"=x", 0, ""},
-      {"name", 0, ""},
-      {"; comment", 0, ""},
-      {"; note = x", 1, ""},
-      {"[Song]", 0, ""},
-      {"newsong=", 0, ""},
-      {"newsong = 1", 1, ""},
-      {"new song", 0, ""},
+      {"name=", kBadLineStructure, ""},
+      {"=x", kBadLineStructure, ""},
+      {"name", kBadLineStructure, ""},
+      {"; comment", kBadLineStructure, ""},
+      {"; note = x", kUnknownKeyword, ""},
+      {"[Song]", kBadLineStructure, ""},
+      {"newsong=", kBadLineStructure, ""},
+      {"newsong = 1", kUnknownKeyword, ""},
+      {"new song", kBadLineStructure, ""},
       {"NAME = Foo", kAccepted, "Foo"},
       {"name = a=b", kAccepted, "a=b"},
-      {"song length = 3:00", 1, ""},
+      {"song length = 3:00", kUnknownKeyword, ""},
       {" \t name \t=\t  Two  Words \r", kAccepted, "Two  Words"},
       {"name = \"quoted\"", kAccepted, "\"quoted\""},
       {"NaMe=x", kAccepted, "x"},
-      {"name = a\nb", kAccepted, "a\nb"},  // a LF inside stays in the value
-      {"na\nme = x", 1, ""},               // and makes a key unknown
+      {"name = a\nb", kAccepted, "a\nb"},   // a LF inside stays in the value
+      {"na\nme = x", kUnknownKeyword, ""},  // and makes a key unknown
       {std::string("name = a\0b", 10), kAccepted, std::string("a\0b", 3)},
       {std::string("name = x\0", 9), kAccepted, "x"},                // NUL is a blank at the ends
       {"name = \xC3\xA9t\xC3\xA9", kAccepted, "\xC3\xA9t\xC3\xA9"},  // bytes pass unchanged
-      {"\xEF\xBB\xBFname = x", 1, ""},  // a byte-order mark is part of the key
-      {"\xEF\xBB\xBFnewsong", 0, ""},
+      {"\xEF\xBB\xBFname = x", kUnknownKeyword, ""},  // a byte-order mark is part of the key
+      {"\xEF\xBB\xBFnewsong", kBadLineStructure, ""},
       {"name = x =", kAccepted, "x ="},
       {"name == x", kAccepted, "= x"},
       {"name =\x7F", kAccepted, "\x7F"},  // DEL is no blank
-      {"authors = x", 1, ""},
-      {"playerversionx = 1", 1, ""},
+      {"authors = x", kUnknownKeyword, ""},
+      {"playerversionx = 1", kUnknownKeyword, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     ModuleDescription module = ModuleWithOneBlock();
-    EXPECT_EQ(LineOutcome(ParseScriptLine(module, c.line)), c.code);
-    if (c.code == kAccepted) {
+    EXPECT_EQ(Outcome::Of(ParseScriptLine(module, c.line)), c.outcome);
+    if (c.outcome.accepted()) {
       EXPECT_EQ(PoolText(module, module.CurrentSong().nameIndex), c.name);
     }
   }
@@ -77,7 +78,7 @@ TEST(ScriptLineTest, KeywordsAndKeysNextToThem) {
   };
   const auto outcome = [](const std::string& key) {
     ModuleDescription module = ModuleWithOneBlock();
-    return LineOutcome(ParseScriptLine(module, key + " = 1"));
+    return Outcome::Of(ParseScriptLine(module, key + " = 1"));
   };
   for (const std::string& keyword : keywords) {
     SCOPED_TRACE(keyword);
@@ -90,14 +91,14 @@ TEST(ScriptLineTest, KeywordsAndKeysNextToThem) {
       for (const std::string& spelling : {keyword, upper}) {
         std::string other_letter = spelling;
         other_letter[i] = static_cast<char>(other_letter[i] ^ 0x01);
-        EXPECT_EQ(outcome(other_letter), 1);
+        EXPECT_EQ(outcome(other_letter), kUnknownKeyword);
         std::string high_bit = spelling;
         high_bit[i] = static_cast<char>(high_bit[i] ^ 0x80);
-        EXPECT_EQ(outcome(high_bit), 1);
+        EXPECT_EQ(outcome(high_bit), kUnknownKeyword);
       }
     }
-    EXPECT_EQ(outcome(keyword + "s"), 1);
-    EXPECT_EQ(outcome(keyword.substr(0, keyword.size() - 1)), 1);
+    EXPECT_EQ(outcome(keyword + "s"), kUnknownKeyword);
+    EXPECT_EQ(outcome(keyword.substr(0, keyword.size() - 1)), kUnknownKeyword);
   }
 }
 
@@ -121,30 +122,30 @@ TEST(ScriptLineTest, NewSongInAnyLetterCaseStartsASong) {
 
 // Every song keyword needs a "newsong" line first, whatever its value; global keywords do not.
 TEST(ScriptLineTest, KeywordScopes) {
-  const std::vector<std::pair<std::string, int>> cases = {
+  const std::vector<std::pair<std::string, Outcome>> cases = {
       {"author = A", kAccepted},
       {"misc = M", kAccepted},
       {"ripper = R", kAccepted},
       {"firstsong = 1", kAccepted},
       {"fileversion = 2", kAccepted},
       {"playerversion = 3", kAccepted},
-      {"name = N", 2},
-      {"stack = bad", 2},
-      {"hireg = 999", 2},
-      {"loreg = 1", 2},
-      {"codeaddress = 0", 2},
-      {"codename = a.bin", 2},
-      {"interrupt = 1", 2},
-      {"init = 1", 2},
-      {"songlength = x:y", 2},
-      {"fadelength = 1", 2},
-      {"firstsong = x", 3},  // a global keyword's value is checked at once
+      {"name = N", kSongKeywordWithoutSong},
+      {"stack = bad", kSongKeywordWithoutSong},
+      {"hireg = 999", kSongKeywordWithoutSong},
+      {"loreg = 1", kSongKeywordWithoutSong},
+      {"codeaddress = 0", kSongKeywordWithoutSong},
+      {"codename = a.bin", kSongKeywordWithoutSong},
+      {"interrupt = 1", kSongKeywordWithoutSong},
+      {"init = 1", kSongKeywordWithoutSong},
+      {"songlength = x:y", kSongKeywordWithoutSong},
+      {"fadelength = 1", kSongKeywordWithoutSong},
+      {"firstsong = x", kBadNumber},  // a global keyword's value is checked at once
   };
-  for (const auto& [line, code] : cases) {
+  for (const auto& [line, outcome] : cases) {
     SCOPED_TRACE(line);
     ModuleDescription module;
     ResetModule(module);
-    EXPECT_EQ(LineOutcome(ParseScriptLine(module, line)), code);
+    EXPECT_EQ(Outcome::Of(ParseScriptLine(module, line)), outcome);
   }
 }
 
@@ -221,27 +222,27 @@ TEST(ScriptLineTest, OrderOfTheTests) {
   struct Case {
     std::string setup;  // lines before, separated by '|'
     std::string line;
-    int code;
+    Outcome outcome;
   };
   const std::vector<Case> cases = {
-      {"newsong", "codeaddress = not a number", 4},
-      {"newsong", "codeaddress = 0", 4},
-      {"newsong|codename = a", "codeaddress = x", 3},
-      {"newsong|codename = a", "codeaddress = 65536", 6},
-      {"newsong|codename = a", "codeaddress = -1", 6},
-      {"newsong|codename = a", "codeaddress = 0", 5},
-      {"newsong|codename = a", "codeaddress = -0", 5},
-      {"newsong|codename = a", "codeaddress = #0", 5},
-      {"newsong|codename = a", "codeaddress = #00000000000000000", 5},
-      {"newsong", "songlength = 0", 6},
-      {"newsong", "songlength = 0:0", 6},
-      {"newsong", "songlength = 0:0.004", 6},
-      {"newsong", "songlength = -0", 6},
-      {"newsong", "songlength = x", 3},
-      {"newsong", "songlength = 1:x", 7},
+      {"newsong", "codeaddress = not a number", kAddressWithoutBlock},
+      {"newsong", "codeaddress = 0", kAddressWithoutBlock},
+      {"newsong|codename = a", "codeaddress = x", kBadNumber},
+      {"newsong|codename = a", "codeaddress = 65536", kOutOfRange},
+      {"newsong|codename = a", "codeaddress = -1", kOutOfRange},
+      {"newsong|codename = a", "codeaddress = 0", kZeroAddress},
+      {"newsong|codename = a", "codeaddress = -0", kZeroAddress},
+      {"newsong|codename = a", "codeaddress = #0", kZeroAddress},
+      {"newsong|codename = a", "codeaddress = #00000000000000000", kZeroAddress},
+      {"newsong", "songlength = 0", kOutOfRange},
+      {"newsong", "songlength = 0:0", kOutOfRange},
+      {"newsong", "songlength = 0:0.004", kOutOfRange},
+      {"newsong", "songlength = -0", kOutOfRange},
+      {"newsong", "songlength = x", kBadNumber},
+      {"newsong", "songlength = 1:x", kBadTime},
       {"newsong", "fadelength = 0:0.004", kAccepted},
-      {"", "unknown = 1", 1},
-      {"", "stack", 0},
+      {"", "unknown = 1", kUnknownKeyword},
+      {"", "stack", kBadLineStructure},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.setup + " then " + c.line);
@@ -253,7 +254,7 @@ TEST(ScriptLineTest, OrderOfTheTests) {
       ASSERT_TRUE(ParseScriptLine(module, setup.substr(0, bar)).ok());
       setup.remove_prefix(bar == std::string_view::npos ? setup.size() : bar + 1);
     }
-    EXPECT_EQ(LineOutcome(ParseScriptLine(module, c.line)), c.code);
+    EXPECT_EQ(Outcome::Of(ParseScriptLine(module, c.line)), c.outcome);
   }
 }
 

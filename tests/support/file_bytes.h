@@ -2,6 +2,8 @@
 #ifndef KESTRUNE_TESTS_SUPPORT_FILE_BYTES_H_
 #define KESTRUNE_TESTS_SUPPORT_FILE_BYTES_H_
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -9,9 +11,23 @@
 
 namespace kestrune::testing {
 
+// `path` for the test's own file calls, kept exactly as written: on Windows the "\\?\" form,
+// without which the system drops a name's trailing full stops and blanks, as POSIX systems never
+// do. REQUIRES: `path` is absolute
+inline std::filesystem::path Exact(const std::filesystem::path& path) {
+#ifdef _WIN32
+  return std::filesystem::path(L"\\\\?\\" + std::filesystem::path(path).make_preferred().wstring());
+#else
+  return path;
+#endif
+}
+
+// Writes `bytes` as the whole file. A file that cannot be written is a fatal test failure, which
+// the caller's own ASSERT_NO_FATAL_FAILURE or HasFatalFailure() sees.
 inline void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);
   out << bytes;
+  ASSERT_TRUE(out.good()) << "cannot write " << path;
 }
 
 // The file's bytes; empty when it cannot be read.

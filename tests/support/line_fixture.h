@@ -1,20 +1,11 @@
-// Runs script lines against a description that already has a current song with one block.
+// A description that already has a current song with one block, for tests of script lines.
 #ifndef KESTRUNE_TESTS_SUPPORT_LINE_FIXTURE_H_
 #define KESTRUNE_TESTS_SUPPORT_LINE_FIXTURE_H_
 
-#include <string_view>
-
-#include "base/status.h"
 #include "model/module_description.h"
 #include "script/script_line.h"
 
 namespace kestrune::testing {
-
-// The outcome of a line: -1 when it was accepted, else its line error code.
-inline int LineOutcome(const Status& status) {
-  if (status.ok()) return -1;
-  return status.kind() == FailureKind::kLine ? status.code() : 100 + status.code();
-}
 
 // A description after "newsong" and "codename = block.bin".
 inline ModuleDescription ModuleWithOneBlock() {

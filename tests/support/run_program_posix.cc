@@ -1,91 +1,175 @@
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
+#include <thread>
 
 #include "support/run_program.h"
-
-extern char** environ;
 
 namespace kestrune::testing {
 namespace {
 
-// Sets the child's standard output as `output` says; `pipe_ends` is a fresh pipe, whose reading
-// end the caller has already closed for a broken pipe.
-void SetStandardOutput(posix_spawn_file_actions_t& actions, StandardOutput output,
-                       const int pipe_ends[2]) {
-  switch (output) {
-    case StandardOutput::kCaptured:
-      posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 1);
-      posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
-      break;
-    case StandardOutput::kBrokenPipe:
-      posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 1);
-      break;
-    case StandardOutput::kClosed:
-      posix_spawn_file_actions_addclose(&actions, 1);
-      posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
-      break;
-    case StandardOutput::kFullDevice:
-      posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
-      posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
-      break;
-  }
-  posix_spawn_file_actions_addclose(&actions, pipe_ends[1]);
-}
+using Clock = std::chrono::steady_clock;
 
-}  // namespace
-
-ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                      const std::filesystem::path& folder, StandardOutput output) {
+std::vector<std::string> CommandWords(const std::string& program,
+                                      const std::vector<std::string>& arguments,
+                                      const RunOptions& options) {
   std::vector<std::string> words;
-  if (const char* launcher = std::getenv("KESTRUNE_TEST_LAUNCHER")) {
+  const char* launcher = std::getenv("KESTRUNE_TEST_LAUNCHER");
+  if (options.launched && launcher != nullptr) {
     std::istringstream split(launcher);
     for (std::string word; split >> word;) words.push_back(word);
   }
   words.push_back(program);
   words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
+  return words;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& words) {
+  std::vector<char*> pointers;
+  for (std::string& word : words) pointers.push_back(word.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// In the child, before the program starts: only async-signal-safe calls, no allocation.
+// `output` is the writing end of the pipe, or -1 when standard output goes elsewhere.
+[[noreturn]] void StartChild(int output, const char* folder, const RunOptions& options,
+                             char* const* argv, char* const* envp) {
+  const int input = ::open("/dev/null", O_RDONLY);
+  if (input < 0 || ::dup2(input, 0) < 0) ::_exit(126);
+  if (options.output == StandardOutput::kFullDevice) {
+    const int full = ::open("/dev/full", O_WRONLY);
+    if (full < 0 || ::dup2(full, 1) < 0) ::_exit(126);
+  } else if (options.output == StandardOutput::kClosed) {
+    ::close(1);
+  } else if (::dup2(output, 1) < 0) {
+    ::_exit(126);
+  }
+  // Only standard input, output and error reach the program, so that a limit on descriptors
+  // counts its own.
+  ::close_range(3, ~0u, 0);
+  if (::chdir(folder) != 0) ::_exit(126);
+  if (options.umask >= 0) ::umask(static_cast<mode_t>(options.umask));
+  if (options.user >= 0) {
+    const auto id = static_cast<uid_t>(options.user);
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(id, id, id) != 0 ||
+        ::setresuid(id, id, id) != 0) {
+      ::_exit(126);
+    }
+  }
+  for (const ResourceLimit& limit : options.limits) {
+    const struct rlimit value = {static_cast<rlim_t>(limit.value),
+                                 static_cast<rlim_t>(limit.value)};
+    if (::setrlimit(limit.resource, &value) != 0) ::_exit(126);
+  }
+  if (envp != nullptr) {
+    ::execvpe(argv[0], argv, envp);
+  } else {
+    ::execvp(argv[0], argv);
+  }
+  ::_exit(127);
+}
+
+}  // namespace
+
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::filesystem::path& folder, const RunOptions& options) {
+  std::vector<std::string> words = CommandWords(program, arguments, options);
+  const std::vector<char*> argv = Pointers(words);
+  std::vector<std::string> environment = options.environment.value_or(std::vector<std::string>());
+  const std::vector<char*> envp = Pointers(environment);
+  const std::string directory = folder.string();
 
   ProgramRun run;
   int pipe_ends[2];
-  if (::pipe(pipe_ends) != 0) return run;
-  // Closed before the program starts, so that its first write meets no reader.
-  if (output == StandardOutput::kBrokenPipe) ::close(pipe_ends[0]);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  SetStandardOutput(actions, output, pipe_ends);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  pid_t child = 0;
-  const int spawned = ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  if (::pipe2(pipe_ends, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "no pipe for " << program << ": " << std::strerror(errno);
+    return run;
+  }
+  int reader = pipe_ends[0];
+  // Closed before the program starts, so that its first write meets no reader; and no pipe to
+  // read when standard output goes elsewhere.
+  if (options.output != StandardOutput::kCaptured) {
+    ::close(reader);
+    reader = -1;
+  }
+  const pid_t child = ::fork();
+  if (child == 0) {
+    StartChild(pipe_ends[1], directory.c_str(), options, argv.data(),
+               options.environment ? envp.data() : nullptr);
+  }
   ::close(pipe_ends[1]);
-  if (output != StandardOutput::kBrokenPipe) {
-    // When standard output goes elsewhere the pipe has no writer left, and the read ends at once.
-    char buffer[65536];
-    while (spawned == 0) {
-      const ssize_t got = ::read(pipe_ends[0], buffer, sizeof buffer);
-      if (got > 0) {
-        run.output.append(buffer, static_cast<std::size_t>(got));
-      } else if (got == 0 || errno != EINTR) {
-        break;
-      }
-    }
-    ::close(pipe_ends[0]);
+  if (child < 0) {
+    ADD_FAILURE() << "cannot start " << program << ": " << std::strerror(errno);
+    if (reader >= 0) ::close(reader);
+    return run;
   }
-  if (spawned != 0) return run;
+
+  const Clock::time_point deadline = Clock::now() + options.time_limit;
+  bool signal_pending = options.signal != 0;
   int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  // Between looks at a program whose output has ended: short, as the process ends just after.
+  auto pause = std::chrono::microseconds(100);
+  for (;;) {
+    if (signal_pending && std::filesystem::exists(options.signal_when)) {
+      if (options.before_signal) options.before_signal();
+      ::kill(child, options.signal);
+      signal_pending = false;
+      run.signalled = true;
+    }
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) {
+      ::kill(child, SIGKILL);
+      while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+      }
+      if (reader >= 0) ::close(reader);
+      run.timed_out = true;
+      return run;
+    }
+    // While a signal waits for its moment, look for it every 10 ms.
+    const std::int64_t wait_ms =
+        signal_pending ? std::min<std::int64_t>(left.count(), 10) : left.count();
+    if (reader >= 0) {
+      struct pollfd ready = {reader, POLLIN, 0};
+      const int polled = ::poll(&ready, 1, static_cast<int>(wait_ms));
+      if (polled != 0) {
+        char buffer[65536];
+        const ssize_t got = polled > 0 ? ::read(reader, buffer, sizeof buffer) : -1;
+        if (got > 0) {
+          run.output.append(buffer, static_cast<std::size_t>(got));
+        } else if (got == 0 || errno != EINTR) {
+          ::close(reader);
+          reader = -1;
+        }
+        continue;
+      }
+      // Nothing to read for a while: the program may have ended while something it started
+      // still holds its output open.
+    }
+    const pid_t done = ::waitpid(child, &status, WNOHANG);
+    if (done == child || (done < 0 && errno != EINTR)) break;
+    if (reader < 0) {
+      std::this_thread::sleep_for(
+          std::min<std::chrono::microseconds>(pause, std::chrono::milliseconds(wait_ms)));
+      pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(5));
+    }
   }
+  if (reader >= 0) ::close(reader);
   if (WIFEXITED(status)) run.exit_status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) run.exit_status = 128 + WTERMSIG(status);
   return run;
 }
 

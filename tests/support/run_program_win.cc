@@ -42,7 +42,10 @@ ProgramRun Run(const std::string& command_line, const std::filesystem::path& fol
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE read_end = nullptr;
   HANDLE write_end = nullptr;
-  if (!::CreatePipe(&read_end, &write_end, &inherit, 0)) return run;
+  if (!::CreatePipe(&read_end, &write_end, &inherit, 0)) {
+    ADD_FAILURE() << "no pipe for " << command_line << ": error " << ::GetLastError();
+    return run;
+  }
   ::SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
   // Closed before the program starts, so that its first write meets no reader.
   if (output == StandardOutput::kBrokenPipe) {
@@ -63,10 +66,13 @@ ProgramRun Run(const std::string& command_line, const std::filesystem::path& fol
   const std::wstring directory = folder.wstring();
   const BOOL started = ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                         directory.c_str(), &startup, &process);
+  const DWORD start_error = started ? 0 : ::GetLastError();
   ::CloseHandle(write_end);
   ::CloseHandle(input);
   ::CloseHandle(errors);
-  if (started) {
+  if (!started) {
+    ADD_FAILURE() << "cannot start " << command_line << ": error " << start_error;
+  } else {
     char buffer[65536];
     DWORD got = 0;
     while (read_end != nullptr && ::ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) &&
@@ -86,30 +92,26 @@ ProgramRun Run(const std::string& command_line, const std::filesystem::path& fol
   return run;
 }
 
-std::string Launcher() {
+std::string Launcher(const RunOptions& options) {
   const char* launcher = std::getenv("KESTRUNE_TEST_LAUNCHER");
-  return launcher != nullptr && *launcher != '\0' ? std::string(launcher) + " " : std::string();
-}
-
-// The whole command line: the launcher, the program's quoted name, then `arguments` as written.
-std::string CommandLine(const std::string& program, const std::string& arguments) {
-  std::string line = Launcher() + '"' + program + '"';
-  if (!arguments.empty()) line += " " + arguments;
-  return line;
+  if (!options.launched || launcher == nullptr || *launcher == '\0') return std::string();
+  return std::string(launcher) + " ";
 }
 
 }  // namespace
 
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                      const std::filesystem::path& folder, StandardOutput output) {
+                      const std::filesystem::path& folder, const RunOptions& options) {
   std::string line;
   for (const std::string& argument : arguments) line += " " + Word(argument);
-  return Run(CommandLine(program, line.empty() ? line : line.substr(1)), folder, output);
+  return RunCommandLine(program, line.empty() ? line : line.substr(1), folder, options);
 }
 
 ProgramRun RunCommandLine(const std::string& program, const std::string& arguments,
-                          const std::filesystem::path& folder) {
-  return Run(CommandLine(program, arguments), folder, StandardOutput::kCaptured);
+                          const std::filesystem::path& folder, const RunOptions& options) {
+  std::string line = Launcher(options) + '"' + program + '"';
+  if (!arguments.empty()) line += " " + arguments;
+  return Run(line, folder, options.output);
 }
 
 std::filesystem::path MakeTemporaryFolder(const std::string& prefix) {
