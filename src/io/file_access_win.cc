@@ -3,6 +3,7 @@
 // as full paths in the "\\?\" form, so that the system keeps them exactly as given.
 #include <windows.h>
 
+#include <string>
 #include <utility>
 
 #include "io/file_access.h"
@@ -22,9 +23,23 @@ std::wstring FullPathName(const std::wstring& path) {
   return full;
 }
 
-}  // namespace
+// The system's own words for its error number, in the ANSI code page, without the line end.
+std::string SystemReason(int error) {
+  char* text = nullptr;
+  const DWORD length = ::FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string reason = length > 0 && text != nullptr ? std::string(text, length)
+                                                     : "system error " + std::to_string(error);
+  if (text != nullptr) ::LocalFree(text);
+  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
+                             reason.back() == ' ' || reason.back() == '.')) {
+    reason.pop_back();
+  }
+  return reason;
+}
 
-Status IoFailure(int error, std::string_view, FailureSite site) {
+Status FailureOf(int error, FailureSite site) {
   // The system tells a missing file from a missing folder itself, and its numbers 2 to 5 mean
   // what the failure codes 2 to 5 mean.
   switch (static_cast<DWORD>(error)) {
@@ -54,6 +69,15 @@ Status IoFailure(int error, std::string_view, FailureSite site) {
     default:
       return FailUnhandledPlatformError(error, site);
   }
+}
+
+}  // namespace
+
+Status IoFailure(int error, std::string_view path, FailureSite site) {
+  Status status = FailureOf(error, site);
+  status.AddHint("cannot " + std::string(FailureSiteAction(site)) + " \"" + std::string(path) +
+                 "\": " + SystemReason(error));
+  return status;
 }
 
 Result<std::wstring> WidePath(std::string_view path, FailureSite site) {

@@ -187,7 +187,11 @@ Status OutputFile::Append(std::string_view bytes) {
     if (!::WriteFile(handle_, bytes.data(), wanted, &written, nullptr)) {
       return IoFailure(LastError(), path_, FailureSite::kWriteOutput);
     }
-    if (written == 0) return FailUnhandled(kIoDiskFull, FailureSite::kWriteOutput);
+    if (written == 0) {
+      Status failure = FailUnhandled(kIoDiskFull, FailureSite::kWriteOutput);
+      failure.AddHint("cannot write the output \"" + path_ + "\": nothing more could be stored");
+      return failure;
+    }
     bytes.remove_prefix(written);
   }
   return Status();

@@ -15,6 +15,7 @@ namespace kestrune::testing {
 
 struct ProgramRun {
   std::string output;  // standard output, byte for byte
+  std::string errors;  // standard error, byte for byte, when the options capture it
   // The exit status; 128 + N when signal N ended the program. -1 when it did not start or did
   // not end by itself (a Windows exception code, a run killed at its time limit). On POSIX
   // systems 126 says that the child could not be set up as the options ask, and 127 that the
@@ -35,6 +36,13 @@ enum class StandardOutput {
 };
 
 #ifndef _WIN32
+// Where the program's standard error goes.
+enum class StandardError {
+  kInherited,  // the test's own
+  kCaptured,   // a pipe, read into ProgramRun::errors
+  kTerminal,   // a pseudo-terminal, read into ProgramRun::errors; raw, so bytes pass unchanged
+};
+
 // A resource limit (RLIMIT_...), soft and hard alike.
 struct ResourceLimit {
   int resource = 0;
@@ -50,6 +58,7 @@ struct RunOptions {
   bool launched = true;
   StandardOutput output = StandardOutput::kCaptured;
 #ifndef _WIN32
+  StandardError errors = StandardError::kInherited;
   // The program's whole environment, "NAME=value" each; none: the test's own.
   std::optional<std::vector<std::string>> environment = std::nullopt;
   // Set in the program's process before it starts. The user and group id (the same number,

@@ -2,10 +2,12 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,9 +46,11 @@ std::vector<char*> Pointers(std::vector<std::string>& words) {
 }
 
 // In the child, before the program starts: only async-signal-safe calls, no allocation.
-// `output` is the writing end of the pipe, or -1 when standard output goes elsewhere.
-[[noreturn]] void StartChild(int output, const char* folder, const RunOptions& options,
+// `output` is the writing end of the pipe, or -1 when standard output goes elsewhere; `errors`
+// the writing end of standard error's pipe or terminal, or -1 when it stays the test's.
+[[noreturn]] void StartChild(int output, int errors, const char* folder, const RunOptions& options,
                              char* const* argv, char* const* envp) {
+  if (errors >= 0 && ::dup2(errors, 2) < 0) ::_exit(126);
   const int input = ::open("/dev/null", O_RDONLY);
   if (input < 0 || ::dup2(input, 0) < 0) ::_exit(126);
   if (options.output == StandardOutput::kFullDevice) {
@@ -98,6 +102,21 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
     ADD_FAILURE() << "no pipe for " << program << ": " << std::strerror(errno);
     return run;
   }
+  // Standard error's reading and writing ends, when it is captured.
+  int error_ends[2] = {-1, -1};
+  if (options.errors == StandardError::kCaptured && ::pipe2(error_ends, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "no pipe for " << program << ": " << std::strerror(errno);
+    return run;
+  }
+  if (options.errors == StandardError::kTerminal) {
+    struct termios raw;
+    ::cfmakeraw(&raw);
+    if (::openpty(&error_ends[0], &error_ends[1], nullptr, &raw, nullptr) != 0) {
+      ADD_FAILURE() << "no terminal for " << program << ": " << std::strerror(errno);
+      return run;
+    }
+    ::fcntl(error_ends[0], F_SETFD, FD_CLOEXEC);
+  }
   int reader = pipe_ends[0];
   // Closed before the program starts, so that its first write meets no reader; and no pipe to
   // read when standard output goes elsewhere.
@@ -107,13 +126,16 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
   }
   const pid_t child = ::fork();
   if (child == 0) {
-    StartChild(pipe_ends[1], directory.c_str(), options, argv.data(),
+    StartChild(pipe_ends[1], error_ends[1], directory.c_str(), options, argv.data(),
                options.environment ? envp.data() : nullptr);
   }
   ::close(pipe_ends[1]);
+  if (error_ends[1] >= 0) ::close(error_ends[1]);
+  int error_reader = error_ends[0];
   if (child < 0) {
     ADD_FAILURE() << "cannot start " << program << ": " << std::strerror(errno);
     if (reader >= 0) ::close(reader);
+    if (error_reader >= 0) ::close(error_reader);
     return run;
   }
 
@@ -136,23 +158,30 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
       while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
       }
       if (reader >= 0) ::close(reader);
+      if (error_reader >= 0) ::close(error_reader);
       run.timed_out = true;
       return run;
     }
     // While a signal waits for its moment, look for it every 10 ms.
     const std::int64_t wait_ms =
         signal_pending ? std::min<std::int64_t>(left.count(), 10) : left.count();
-    if (reader >= 0) {
-      struct pollfd ready = {reader, POLLIN, 0};
-      const int polled = ::poll(&ready, 1, static_cast<int>(wait_ms));
+    if (reader >= 0 || error_reader >= 0) {
+      // A terminal whose last writer has gone reads as an error (EIO): its end, like a pipe's.
+      struct pollfd ready[2] = {{reader, POLLIN, 0}, {error_reader, POLLIN, 0}};
+      const int polled = ::poll(ready, 2, static_cast<int>(wait_ms));
       if (polled != 0) {
-        char buffer[65536];
-        const ssize_t got = polled > 0 ? ::read(reader, buffer, sizeof buffer) : -1;
-        if (got > 0) {
-          run.output.append(buffer, static_cast<std::size_t>(got));
-        } else if (got == 0 || errno != EINTR) {
-          ::close(reader);
-          reader = -1;
+        const std::pair<int*, std::string*> streams[2] = {{&reader, &run.output},
+                                                          {&error_reader, &run.errors}};
+        for (int i = 0; i < 2; ++i) {
+          if (*streams[i].first < 0 || (polled > 0 && ready[i].revents == 0)) continue;
+          char buffer[65536];
+          const ssize_t got = polled > 0 ? ::read(*streams[i].first, buffer, sizeof buffer) : -1;
+          if (got > 0) {
+            streams[i].second->append(buffer, static_cast<std::size_t>(got));
+          } else if (got == 0 || errno != EINTR) {
+            ::close(*streams[i].first);
+            *streams[i].first = -1;
+          }
         }
         continue;
       }
@@ -161,13 +190,23 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
     }
     const pid_t done = ::waitpid(child, &status, WNOHANG);
     if (done == child || (done < 0 && errno != EINTR)) break;
-    if (reader < 0) {
+    if (reader < 0 && error_reader < 0) {
       std::this_thread::sleep_for(
           std::min<std::chrono::microseconds>(pause, std::chrono::milliseconds(wait_ms)));
       pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(5));
     }
   }
-  if (reader >= 0) ::close(reader);
+  // What is still buffered once the program has ended.
+  for (const auto& [fd, text] : {std::pair<int, std::string*>{reader, &run.output},
+                                 std::pair<int, std::string*>{error_reader, &run.errors}}) {
+    if (fd < 0) continue;
+    ::fcntl(fd, F_SETFL, O_NONBLOCK);
+    char buffer[65536];
+    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) {
+      text->append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+  }
   if (WIFEXITED(status)) run.exit_status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) run.exit_status = 128 + WTERMSIG(status);
   return run;
