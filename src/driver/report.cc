@@ -31,7 +31,9 @@ folder) and says where each loads, which routines start and play each song,
 how long the songs are and who made them. Each line is "keyword = value", or
 "newsong", which starts a song; a line ends in CR LF or CR, not in LF alone. A
 run that succeeds prints nothing. The first problem ends the run with a report
-on standard output, and an existing output stays as it was.
+on standard output, and an existing output stays as it was. When standard error
+is a terminal, lines starting "kestrune: " there say how to fix the problem
+(KESTRUNE_HINTS=1 writes them anywhere, KESTRUNE_HINTS=0 never).
 
 Keyword                     Scope   Value
 author, misc                global  text
