@@ -22,9 +22,12 @@ Result<std::uint64_t> DiskBlockFiles::Measure(std::string_view name) {
   // A folder, FIFO or device has no content to copy; /dev/zero is no empty block.
   if (!info.value().regular) {
     Status failure = FailBuild(BuildErrorCode::kBlockFileNotOpenable);
-    failure.AddHint("\"" + std::string(name) + "\" is " +
-                    (info.value().directory ? "a folder" : "no regular file") +
-                    ", not a block file");
+    // Appended, not added up: g++ 12 at -O3 warns falsely of overlapping copies in "..." + text.
+    std::string hint = "\"";
+    hint.append(name).append("\" is ");
+    hint.append(info.value().directory ? "a folder" : "no regular file")
+        .append(", not a block file");
+    failure.AddHint(std::move(hint));
     return failure;
   }
   return info.value().size;

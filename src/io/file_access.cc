@@ -1,18 +1,11 @@
 // The parts of the file operations that are the same on every platform.
 #include "io/file_access.h"
 
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <utility>
 
 namespace kestrune {
 
-std::string CurrentFolder() {
-  std::error_code error;
-  const std::filesystem::path folder = std::filesystem::current_path(error);
-  return error ? std::string("the current folder") : folder.string();
-}
 
 Status InputFile::ReadExactly(char* buffer, std::size_t size, FailureSite site) {
   while (size > 0) {

@@ -50,6 +50,17 @@ Status FailureOf(int error, std::string_view path, FailureSite site) {
 
 }  // namespace
 
+std::string CurrentFolder() {
+  // Not std::filesystem: it would bring the locale machinery into a program of a few lines.
+  std::string folder(256, '\0');
+  while (::getcwd(folder.data(), folder.size()) == nullptr) {
+    if (errno != ERANGE || folder.size() > (1u << 20)) return "the current folder";
+    folder.resize(folder.size() * 2);
+  }
+  folder.resize(std::char_traits<char>::length(folder.c_str()));
+  return folder;
+}
+
 Status IoFailure(int error, std::string_view path, FailureSite site) {
   Status status = FailureOf(error, path, site);
   status.AddHint("cannot " + std::string(FailureSiteAction(site)) + " \"" + std::string(path) +

@@ -73,6 +73,15 @@ Status FailureOf(int error, FailureSite site) {
 
 }  // namespace
 
+std::string CurrentFolder() {
+  const DWORD size = ::GetCurrentDirectoryA(0, nullptr);
+  std::string folder(size, '\0');
+  const DWORD length = size == 0 ? 0 : ::GetCurrentDirectoryA(size, folder.data());
+  if (length == 0 || length >= size) return "the current folder";
+  folder.resize(length);
+  return folder;
+}
+
 Status IoFailure(int error, std::string_view path, FailureSite site) {
   Status status = FailureOf(error, site);
   status.AddHint("cannot " + std::string(FailureSiteAction(site)) + " \"" + std::string(path) +

@@ -15,7 +15,9 @@ Result<std::unique_ptr<ScriptFile>> ScriptFile::Open(std::string_view path) {
   if (!info.ok()) return std::move(info).status();
   if (info.value().directory) {
     Status failure = FailUnhandled(kIoAccessDenied, FailureSite::kOpenScript);
-    failure.AddHint("\"" + std::string(path) + "\" is a folder, not a script");
+    // Appended, not added up: g++ 12 at -O3 warns falsely of overlapping copies in "..." + text.
+    std::string hint = "\"";
+    failure.AddHint(hint.append(path).append("\" is a folder, not a script"));
     return failure;
   }
   return std::unique_ptr<ScriptFile>(new ScriptFile(std::move(file).value()));
