@@ -76,6 +76,16 @@ Status BuildAyFile(std::string_view script_path, std::string output_path, BlockF
   });
 }
 
+Result<std::string> BuildAyImageFromScript(std::string_view script_path, BlockFileSource& files) {
+  StringSink image;
+  KESTRUNE_RETURN_IF_ERROR(GuardMemory([&]() -> Status {
+    Result<std::unique_ptr<ScriptFile>> script = ScriptFile::Open(script_path);
+    if (!script.ok()) return std::move(script).status();
+    return BuildAy(*script.value(), files, image);
+  }));
+  return std::move(image).TakeBytes();
+}
+
 Result<std::string> BuildAyImage(std::string_view script, BlockFileSource& files) {
   MemoryByteSource source(script);
   StringSink image;
