@@ -24,8 +24,9 @@ constexpr std::array<FindingRule, kFindingKindCount> kRules = {{
     {kFirstSongOutOfRange, "first-song-out-of-range", kError, kZxTune | kYm2149Rs,
      "the first song is none of the file's songs: ZXTune and ym2149-rs reject the file"},
     {kSongCountOutOfRange, "song-count-out-of-range", kError, kLibgme | kOtherPlayers,
-     "the song table holds fewer songs than the header counts: libgme lists the missing songs "
-     "and aborts on them"},
+     "the song table holds fewer songs than the header counts: libgme refuses the file (\"Missing "
+     "track data\"), or where that table would be longer than the file lists every song and "
+     "aborts on those beyond it"},
     {kTooLargeForZxTune, "too-large-for-zxtune", kError, kZxTune,
      "block data beyond the first 131072 bytes of the file, which is as far as ZXTune reads"},
     {kTextPointerOutsideFile, "pointer-outside-file", kWarning, kLibgme | kOtherPlayers,
