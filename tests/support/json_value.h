@@ -6,12 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace kestrune::testing {
@@ -23,22 +20,20 @@ struct JsonValue {
   double number = 0;
   std::u32string string;  // the code points of a string
   std::vector<JsonValue> array;
-  std::vector<std::pair<std::string, JsonValue>> members;  // in order; names are ASCII here
+  // An object's members in order: their names (ASCII here) and their values.
+  std::vector<std::string> names;
+  std::vector<JsonValue> values;
 
   bool is_null() const { return type == Type::kNull; }
   // The member called `name`, or nullptr.
   const JsonValue* Find(std::string_view name) const {
-    for (const auto& [key, value] : members) {
-      if (key == name) return &value;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (names[i] == name) return &values[i];
     }
     return nullptr;
   }
   // The member names in order.
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& member : members) names.push_back(member.first);
-    return names;
-  }
+  const std::vector<std::string>& Names() const { return names; }
   // A string whose every code point is below 256, as those bytes; nothing otherwise.
   std::optional<std::string> Bytes() const {
     if (type != Type::kString) return std::nullopt;
@@ -125,7 +120,8 @@ class Parser {
       if (!Value(value, depth + 1)) return false;
       std::string ascii;
       for (const char32_t code : name) ascii.push_back(static_cast<char>(code));
-      out.members.emplace_back(std::move(ascii), std::move(value));
+      out.names.push_back(std::move(ascii));
+      out.values.push_back(std::move(value));
     } while (Take(','));
     return Take('}');
   }

@@ -10,6 +10,21 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 bool Printable(unsigned char c) { return c >= 0x20 && c < 0x7F; }
 
+// Appends `bytes`, the runs that need no escape at once; `escape` writes the escape of a byte
+// that needs one and says whether it did.
+template <typename Escape>
+void AppendEscaped(std::string& out, std::string_view bytes, Escape&& escape) {
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    if (Printable(byte) && byte != '"' && byte != '\\') continue;
+    out.append(bytes.data() + run, i - run);
+    if (!escape(out, byte)) out += bytes[i];
+    run = i + 1;
+  }
+  out.append(bytes.data() + run, bytes.size() - run);
+}
+
 void AppendHexEscape(std::string& out, unsigned char byte) {
   const char escape[4] = {'\\', 'x', kHexDigits[byte >> 4], kHexDigits[byte & 15]};
   out.append(escape, sizeof escape);
@@ -86,46 +101,41 @@ void AppendPadded(std::string& out, std::string_view text, std::size_t width) {
 }
 
 void AppendPrintable(std::string& out, std::string_view bytes) {
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (Printable(byte)) {
-      out += c;
-    } else {
-      AppendHexEscape(out, byte);
-    }
-  }
+  AppendEscaped(out, bytes, [](std::string& to, unsigned char byte) {
+    if (Printable(byte)) return false;
+    AppendHexEscape(to, byte);
+    return true;
+  });
 }
 
 void AppendQuotedText(std::string& out, std::string_view bytes) {
   out += '"';
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
+  AppendEscaped(out, bytes, [](std::string& to, unsigned char byte) {
     if (byte == '"' || byte == '\\') {
-      out += '\\';
-      out += c;
-    } else if (Printable(byte)) {
-      out += c;
-    } else {
-      AppendHexEscape(out, byte);
+      to += '\\';
+      to += static_cast<char>(byte);
+      return true;
     }
-  }
+    if (Printable(byte)) return false;
+    AppendHexEscape(to, byte);
+    return true;
+  });
   out += '"';
 }
 
 void AppendJsonString(std::string& out, std::string_view bytes) {
   out += '"';
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
+  AppendEscaped(out, bytes, [](std::string& to, unsigned char byte) {
     if (byte == '"' || byte == '\\') {
-      out += '\\';
-      out += c;
-    } else if (Printable(byte)) {
-      out += c;
-    } else {
-      const char escape[6] = {'\\', 'u', '0', '0', kHexDigits[byte >> 4], kHexDigits[byte & 15]};
-      out.append(escape, sizeof escape);
+      to += '\\';
+      to += static_cast<char>(byte);
+      return true;
     }
-  }
+    if (Printable(byte)) return false;
+    const char escape[6] = {'\\', 'u', '0', '0', kHexDigits[byte >> 4], kHexDigits[byte & 15]};
+    to.append(escape, sizeof escape);
+    return true;
+  });
   out += '"';
 }
 
