@@ -10,24 +10,49 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 bool Printable(unsigned char c) { return c >= 0x20 && c < 0x7F; }
 
-// Appends `bytes`, the runs that need no escape at once; `escape` writes the escape of a byte
-// that needs one and says whether it did.
-template <typename Escape>
-void AppendEscaped(std::string& out, std::string_view bytes, Escape&& escape) {
-  std::size_t run = 0;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(bytes[i]);
-    if (Printable(byte) && byte != '"' && byte != '\\') continue;
-    out.append(bytes.data() + run, i - run);
-    if (!escape(out, byte)) out += bytes[i];
-    run = i + 1;
-  }
-  out.append(bytes.data() + run, bytes.size() - run);
+// How a byte stands in a quoted text (kQuoted), a message (kMessage) or a JSON string (kJson):
+// as it is, after a backslash, or as a hexadecimal escape of its code.
+enum class Style { kMessage, kQuoted, kJson };
+
+template <Style kStyle>
+std::size_t EscapedLength(unsigned char byte) {
+  if (kStyle != Style::kMessage && (byte == '"' || byte == '\\')) return 2;
+  if (Printable(byte)) return 1;
+  return kStyle == Style::kJson ? 6 : 4;
 }
 
-void AppendHexEscape(std::string& out, unsigned char byte) {
-  const char escape[4] = {'\\', 'x', kHexDigits[byte >> 4], kHexDigits[byte & 15]};
-  out.append(escape, sizeof escape);
+// Appends `bytes` escaped in `kStyle`: the length counted first, so that the output grows once.
+template <Style kStyle>
+void AppendEscaped(std::string& out, std::string_view bytes) {
+  std::size_t length = 0;
+  for (const char c : bytes) length += EscapedLength<kStyle>(static_cast<unsigned char>(c));
+  const std::size_t start = out.size();
+  out.resize(start + length);
+  char* at = out.data() + start;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (EscapedLength<kStyle>(byte)) {
+      case 1:
+        *at++ = c;
+        break;
+      case 2:
+        *at++ = '\\';
+        *at++ = c;
+        break;
+      default:
+        *at++ = '\\';
+        if (kStyle == Style::kJson) {
+          *at++ = 'u';
+          *at++ = '0';
+          *at++ = '0';
+        } else {
+          *at++ = 'x';
+        }
+        *at++ = kHexDigits[byte >> 4];
+        *at++ = kHexDigits[byte & 15];
+        break;
+    }
+  }
 }
 
 }  // namespace
@@ -101,42 +126,23 @@ void AppendPadded(std::string& out, std::string_view text, std::size_t width) {
 }
 
 void AppendPrintable(std::string& out, std::string_view bytes) {
-  AppendEscaped(out, bytes, [](std::string& to, unsigned char byte) {
-    if (Printable(byte)) return false;
-    AppendHexEscape(to, byte);
-    return true;
-  });
+  AppendEscaped<Style::kMessage>(out, bytes);
 }
 
 void AppendQuotedText(std::string& out, std::string_view bytes) {
   out += '"';
-  AppendEscaped(out, bytes, [](std::string& to, unsigned char byte) {
-    if (byte == '"' || byte == '\\') {
-      to += '\\';
-      to += static_cast<char>(byte);
-      return true;
-    }
-    if (Printable(byte)) return false;
-    AppendHexEscape(to, byte);
-    return true;
-  });
+  AppendEscaped<Style::kQuoted>(out, bytes);
   out += '"';
 }
 
 void AppendJsonString(std::string& out, std::string_view bytes) {
   out += '"';
-  AppendEscaped(out, bytes, [](std::string& to, unsigned char byte) {
-    if (byte == '"' || byte == '\\') {
-      to += '\\';
-      to += static_cast<char>(byte);
-      return true;
-    }
-    if (Printable(byte)) return false;
-    const char escape[6] = {'\\', 'u', '0', '0', kHexDigits[byte >> 4], kHexDigits[byte & 15]};
-    to.append(escape, sizeof escape);
-    return true;
-  });
+  AppendEscaped<Style::kJson>(out, bytes);
   out += '"';
+}
+
+void AppendJsonEscaped(std::string& out, std::string_view bytes) {
+  AppendEscaped<Style::kJson>(out, bytes);
 }
 
 }  // namespace kestrune::check

@@ -43,6 +43,9 @@ void AppendQuotedText(std::string& out, std::string_view bytes);
 // plain ASCII.
 void AppendJsonString(std::string& out, std::string_view bytes);
 
+// The same without the quotes around it: a piece of a JSON string.
+void AppendJsonEscaped(std::string& out, std::string_view bytes);
+
 }  // namespace kestrune::check
 
 #endif  // KESTRUNE_TOOLS_CHECK_APPEND_FORMAT_H_

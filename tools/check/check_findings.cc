@@ -144,6 +144,21 @@ const FindingRule& RuleOf(FindingKind kind) { return kRules[static_cast<std::siz
 std::span<const FindingRule> AllRules() { return kRules; }
 
 void AppendFindingMessage(const Finding& finding, std::string& out) {
+  AppendFindingPlaceAndMeaning(finding, out);
+  if (!finding.detail.empty()) {
+    out += ": ";
+    out += finding.detail;
+  }
+}
+
+void AppendFindingPlaceAndMeaning(const Finding& finding, std::string& out) {
+  const std::size_t start = out.size();
+  AppendFindingPlace(finding, out);
+  if (out.size() > start) out += ": ";
+  out += finding.rule().meaning;
+}
+
+void AppendFindingPlace(const Finding& finding, std::string& out) {
   const std::size_t start = out.size();
   const auto separate = [&]() {
     if (out.size() > start) out += ", ";
@@ -160,12 +175,6 @@ void AppendFindingMessage(const Finding& finding, std::string& out) {
   if (!finding.subject.empty()) {
     separate();
     out += finding.subject;
-  }
-  if (out.size() > start) out += ": ";
-  out += finding.rule().meaning;
-  if (!finding.detail.empty()) {
-    out += ": ";
-    out += finding.detail;
   }
 }
 

@@ -127,6 +127,13 @@ struct Finding {
 // outside the file; libgme crashes when the song starts". Appended to `out`.
 void AppendFindingMessage(const Finding& finding, std::string& out);
 
+// The message without its detail: where the finding is and the rule's meaning. Plain ASCII.
+void AppendFindingPlaceAndMeaning(const Finding& finding, std::string& out);
+
+// Where the finding is, e.g. "song 7, block 2, block data pointer"; nothing for a finding of the
+// whole file. Plain ASCII without quotes or backslashes.
+void AppendFindingPlace(const Finding& finding, std::string& out);
+
 }  // namespace kestrune::check
 
 #endif  // KESTRUNE_TOOLS_CHECK_CHECK_FINDINGS_H_

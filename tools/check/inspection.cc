@@ -136,13 +136,8 @@ class Inspector {
   void MapMemory(int index) {
     const AySong& song = in_.read.file->songs[static_cast<std::size_t>(index)];
     InspectedSong& inspected = in_.songs[static_cast<std::size_t>(index)];
-    struct Span {
-      std::int64_t begin;
-      std::int64_t end;
-      int block;
-    };
-    std::vector<Span> spans;
-    spans.reserve(song.blocks.size());
+    std::vector<Span>& spans = spans_;
+    spans.clear();
     for (std::size_t j = 0; j < song.blocks.size(); ++j) {
       const std::int64_t begin = song.blocks[j].entry.address;
       const std::int64_t loaded = inspected.blocks[j].loaded;
@@ -152,7 +147,7 @@ class Inspector {
       return a.begin != b.begin ? a.begin < b.begin : a.block < b.block;
     });
     constexpr std::int64_t kCell = kAddressSpaceSize / kMemoryMapCells;
-    std::array<std::int64_t, kMemoryMapCells> covered{};
+    std::array<std::uint16_t, kMemoryMapCells> covered{};  // bytes loaded, at most kCell
     std::array<bool, kMemoryMapCells> overlap{};
     const auto add_cells = [&](std::int64_t begin, std::int64_t end, bool overlapping) {
       for (std::int64_t cell = begin / kCell; cell * kCell < end; ++cell) {
@@ -161,7 +156,8 @@ class Inspector {
         if (overlapping) {
           overlap[static_cast<std::size_t>(cell)] = true;
         } else {
-          covered[static_cast<std::size_t>(cell)] += to - from;
+          covered[static_cast<std::size_t>(cell)] =
+              static_cast<std::uint16_t>(covered[static_cast<std::size_t>(cell)] + (to - from));
         }
       }
     };
@@ -197,16 +193,14 @@ class Inspector {
     }
   }
 
-  // Which blocks' data overlap in the file: sorted by where the data begin, each block is
-  // compared with those that begin before its data end.
+  // Which blocks' data overlap in the file. Blocks with the same data (a block file that several
+  // songs name) form one group; each group is compared with the groups that begin before its
+  // data end, so the work grows with the pairs of distinct stretches of data that overlap, not
+  // with the pairs of blocks.
   void FindSharedData() {
-    struct Data {
-      std::int64_t begin;
-      std::int64_t end;
-      BlockRef ref;
-    };
-    std::vector<Data> data;
     const AyFile& file = *in_.read.file;
+    std::vector<Data>& data = data_;
+    data.clear();
     for (std::size_t i = 0; i < file.songs.size(); ++i) {
       for (std::size_t j = 0; j < file.songs[i].blocks.size(); ++j) {
         const AyBlock& block = file.songs[i].blocks[j];
@@ -216,36 +210,64 @@ class Inspector {
                         {static_cast<int>(i), static_cast<int>(j)}});
       }
     }
+    if (data.size() < 2) return;
     std::sort(data.begin(), data.end(), [](const Data& a, const Data& b) {
-      return a.begin != b.begin ? a.begin < b.begin : Before(a.ref, b.ref);
+      if (a.begin != b.begin) return a.begin < b.begin;
+      if (a.end != b.end) return a.end < b.end;
+      return Before(a.ref, b.ref);
     });
-    for (std::size_t a = 0; a < data.size(); ++a) {
-      for (std::size_t b = a + 1; b < data.size() && data[b].begin < data[a].end; ++b) {
-        Share(data[a].ref, data[b].ref);
-        Share(data[b].ref, data[a].ref);
+    // The groups: runs of the same stretch, their members in song and block order.
+    struct Group {
+      std::size_t first;  // in `data`
+      std::size_t count;
+    };
+    std::vector<Group> groups;
+    for (std::size_t k = 0; k < data.size(); ++k) {
+      if (k > 0 && data[k].begin == data[k - 1].begin && data[k].end == data[k - 1].end) {
+        ++groups.back().count;
+      } else {
+        groups.push_back({k, 1});
+      }
+    }
+    // Per group, the groups it overlaps (itself included), as pairs of group numbers.
+    std::vector<std::vector<std::size_t>> overlapping(groups.size());
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      overlapping[g].push_back(g);
+      const std::int64_t end = data[groups[g].first].end;
+      for (std::size_t h = g + 1; h < groups.size() && data[groups[h].first].begin < end; ++h) {
+        overlapping[g].push_back(h);
+        overlapping[h].push_back(g);
+      }
+    }
+    constexpr int kListed = InspectedBlock::kListedShares;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      // The first kListed + 1 blocks of all those groups, in order: each member's list is these
+      // without itself.
+      std::vector<BlockRef> first;
+      int total = 0;
+      for (const std::size_t h : overlapping[g]) {
+        total += static_cast<int>(groups[h].count);
+        const std::size_t take = std::min<std::size_t>(groups[h].count, kListed + 1);
+        for (std::size_t k = 0; k < take; ++k) first.push_back(data[groups[h].first + k].ref);
+      }
+      std::sort(first.begin(), first.end(), Before);
+      for (std::size_t k = 0; k < groups[g].count; ++k) {
+        const BlockRef self = data[groups[g].first + k].ref;
+        InspectedBlock& block = in_.songs[static_cast<std::size_t>(self.song)]
+                                    .blocks[static_cast<std::size_t>(self.block)];
+        block.sharedCount = total - 1;
+        int listed = 0;
+        for (const BlockRef& other : first) {
+          if (listed == kListed) break;
+          if (other.song == self.song && other.block == self.block) continue;
+          block.sharedWith[static_cast<std::size_t>(listed++)] = other;
+        }
       }
     }
   }
 
   static bool Before(BlockRef a, BlockRef b) {
     return a.song != b.song ? a.song < b.song : a.block < b.block;
-  }
-
-  // Counts `other` among the blocks that share `block`'s data, keeping the first few in order.
-  void Share(BlockRef block, BlockRef other) {
-    InspectedBlock& inspected = in_.songs[static_cast<std::size_t>(block.song)]
-                                    .blocks[static_cast<std::size_t>(block.block)];
-    const int listed = std::min(inspected.sharedCount, InspectedBlock::kListedShares);
-    ++inspected.sharedCount;
-    auto& list = inspected.sharedWith;
-    int at = listed;
-    while (at > 0 && Before(other, list[static_cast<std::size_t>(at - 1)])) --at;
-    if (at == InspectedBlock::kListedShares) return;
-    const int last = std::min(listed, InspectedBlock::kListedShares - 1);
-    for (int k = last; k > at; --k) {
-      list[static_cast<std::size_t>(k)] = list[static_cast<std::size_t>(k - 1)];
-    }
-    list[static_cast<std::size_t>(at)] = other;
   }
 
   void FindDataBeyondZxTune() {
@@ -272,8 +294,9 @@ class Inspector {
 
   // File-wide findings first, then each song's, keeping the order in which they were found.
   void Order() {
-    std::stable_sort(in_.findings.begin(), in_.findings.end(),
-                     [](const Finding& a, const Finding& b) { return a.song < b.song; });
+    const auto by_song = [](const Finding& a, const Finding& b) { return a.song < b.song; };
+    if (std::is_sorted(in_.findings.begin(), in_.findings.end(), by_song)) return;
+    std::stable_sort(in_.findings.begin(), in_.findings.end(), by_song);
   }
 
   void FindBlockingFindings() {
@@ -298,7 +321,22 @@ class Inspector {
     }
   }
 
+  // A block's bytes in memory, and the block's number in its song's list.
+  struct Span {
+    std::int64_t begin;
+    std::int64_t end;
+    int block;
+  };
+  // A block's data in the file.
+  struct Data {
+    std::int64_t begin;
+    std::int64_t end;
+    BlockRef ref;
+  };
+
   Inspection& in_;
+  std::vector<Span> spans_;  // scratch of MapMemory, kept for the next song
+  std::vector<Data> data_;   // scratch of FindSharedData
 };
 
 }  // namespace

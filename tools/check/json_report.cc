@@ -1,5 +1,7 @@
 #include "json_report.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <string_view>
 
@@ -24,10 +26,17 @@ class JsonWriter {
   }
   // Begins a member of an object: `"name":`.
   void Key(std::string_view name) {
-    Comma();
-    out_ += '"';
-    out_ += name;
-    out_ += "\":";
+    // The names are the schema's, a few words long: written in one piece.
+    char text[48];
+    std::size_t length = 0;
+    if (!first_) text[length++] = ',';
+    text[length++] = '"';
+    const std::size_t copied = std::min(name.size(), sizeof text - 4);
+    name.copy(text + length, copied);
+    length += copied;
+    text[length++] = '"';
+    text[length++] = ':';
+    out_.append(text, length);
     first_ = true;  // the value follows without a comma
   }
   // Begins an element of an array.
@@ -133,6 +142,18 @@ void WriteSong(JsonWriter& json, const FileReport& report, std::size_t index) {
   json.Close('}');
 }
 
+// The meaning of a rule as a piece of a JSON string.
+const std::string& EscapedMeaning(FindingKind kind) {
+  static const std::array<std::string, kFindingKindCount> kMeanings = [] {
+    std::array<std::string, kFindingKindCount> meanings;
+    for (const FindingRule& rule : AllRules()) {
+      AppendJsonEscaped(meanings[static_cast<std::size_t>(rule.kind)], rule.meaning);
+    }
+    return meanings;
+  }();
+  return kMeanings[static_cast<std::size_t>(kind)];
+}
+
 void WriteFinding(JsonWriter& json, const Finding& finding) {
   const FindingRule& rule = finding.rule();
   json.Element();
@@ -153,9 +174,21 @@ void WriteFinding(JsonWriter& json, const Finding& finding) {
   } else {
     json.Number("position", finding.position);
   }
-  std::string message;
-  AppendFindingMessage(finding, message);
-  json.String("message", message);
+  // The message as AppendFindingMessage makes it, written in pieces: the place is plain, the
+  // meanings are escaped once for the whole run.
+  json.Key("message");
+  std::string& out = json.out();
+  out += '"';
+  const std::size_t start = out.size();
+  AppendFindingPlace(finding, out);
+  if (out.size() > start) out += ": ";
+  out += EscapedMeaning(finding.kind);
+  if (!finding.detail.empty()) {
+    out += ": ";
+    AppendJsonEscaped(out, finding.detail);
+  }
+  out += '"';
+  json.ValueWritten();
   json.Close('}');
 }
 

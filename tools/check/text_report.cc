@@ -22,6 +22,17 @@ void SongLabel(std::string& out, std::string_view label) {
   AppendPadded(out, label, kSongLabel);
 }
 
+// "song 7" or "block 2" as a label of the column's width, after `indent` blanks.
+void NumberedLabel(std::string& out, std::size_t indent, std::string_view word, std::size_t number,
+                   std::size_t width) {
+  out.append(indent, ' ');
+  const std::size_t start = out.size();
+  out += word;
+  AppendDecimal(out, static_cast<std::int64_t>(number));
+  const std::size_t length = out.size() - start;
+  out.append(length < width ? width - length : 1, ' ');
+}
+
 // `value` in hexadecimal after a '#', at least four digits: a block that runs past #FFFF ends at
 // an address of five.
 void AppendAddress(std::string& out, std::int64_t value) {
@@ -173,9 +184,7 @@ void AppendSong(std::string& out, const FileReport& report, std::size_t index) {
   const Inspection& inspection = *report.inspection;
   const AySong& song = inspection.read.file->songs[index];
   const InspectedSong& inspected = inspection.songs[index];
-  std::string label = "song ";
-  AppendDecimal(label, static_cast<std::int64_t>(index));
-  FileLabel(out, label);
+  NumberedLabel(out, 2, "song ", index, kFileLabel);
   AppendText(out, song.name);
   out += '\n';
   if (song.dataPosition) {
@@ -201,9 +210,7 @@ void AppendSong(std::string& out, const FileReport& report, std::size_t index) {
   }
   const auto file_size = static_cast<std::int64_t>(inspection.bytes.size());
   for (std::size_t j = 0; j < song.blocks.size(); ++j) {
-    std::string block_label = "block ";
-    AppendDecimal(block_label, static_cast<std::int64_t>(j));
-    SongLabel(out, block_label);
+    NumberedLabel(out, 4, "block ", j, kSongLabel);
     AppendBlock(out, song.blocks[j], inspected.blocks[j], file_size);
   }
   if (!song.blocks.empty()) {
@@ -233,25 +240,27 @@ void AppendFinding(std::string& out, const Finding& finding) {
   out += "    ";
   AppendPadded(out, SeverityName(rule.severity), 9);
   AppendPadded(out, rule.code, 25);
-  std::string position;
+  const std::size_t position = out.size();
   if (finding.position != Finding::kNoPosition) {
-    position = "at ";
-    AppendDecimal(position, finding.position);
+    out += "at ";
+    AppendDecimal(out, finding.position);
   } else {
-    position = "-";
+    out += '-';
   }
-  AppendPadded(out, position, 10);
-  out += ' ';
-  // The message holds fixed texts and, in its detail, what libgme or kestrune said: escaped like
-  // a text wherever it is not printable.
-  // Its line ends (of a report) become blanks.
-  std::string message;
-  AppendFindingMessage(finding, message);
-  for (char& c : message) {
-    if (c == '\r' || c == '\n') c = ' ';
+  const std::size_t width = out.size() - position;
+  out.append(width < 10 ? 11 - width : 1, ' ');
+  AppendFindingPlaceAndMeaning(finding, out);
+  if (!finding.detail.empty()) {
+    // What libgme or kestrune said: its line ends (of a report) as blanks, anything else that is
+    // not printable escaped.
+    std::string detail = finding.detail;
+    for (char& c : detail) {
+      if (c == '\r' || c == '\n') c = ' ';
+    }
+    while (!detail.empty() && detail.back() == ' ') detail.pop_back();
+    out += ": ";
+    AppendPrintable(out, detail);
   }
-  while (!message.empty() && message.back() == ' ') message.pop_back();
-  AppendPrintable(out, message);
   AppendPlayers(out, rule.players);
   out += '\n';
 }
