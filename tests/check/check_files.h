@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "format/ay_reader.h"
 #include "format/ay_records.h"
 #include "support/ay_craft.h"
 
@@ -58,6 +60,20 @@ inline constexpr std::size_t kBlockData0 = 117;
 inline constexpr std::size_t kSize = 159;
 inline constexpr std::size_t kEnd = 160;  // the first even position after the file
 }  // namespace sound
+
+// Moves the song table of `original`, `songs` entries long, to `at`: its entries copied there,
+// each pointer aimed at its old target again, and the header's table pointer aimed at them.
+inline AyCraft& MoveSongTable(AyCraft& craft, std::string_view original, std::size_t songs,
+                              std::size_t at) {
+  constexpr std::size_t kTablePointer = kFieldOffset<&ModuleHeader::songsPtr>;
+  const std::int64_t table =
+      ResolvePointer(kTablePointer, DecodeBigEndian16(original.data() + kTablePointer));
+  for (std::size_t offset = 0; offset < songs * kRecordSize<SongEntry>; offset += 2) {
+    const std::int64_t field = table + static_cast<std::int64_t>(offset);
+    craft.Point(at + offset, ResolvePointer(field, DecodeBigEndian16(original.data() + field)));
+  }
+  return craft.Point(kTablePointer, static_cast<std::int64_t>(at));
+}
 
 // SoundTwoSongs() changed by `patch`, which receives the file in an AyCraft.
 template <typename Patch>

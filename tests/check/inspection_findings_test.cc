@@ -13,6 +13,7 @@ namespace kestrune::check {
 namespace {
 
 using testing::AyCraft;
+using testing::MoveSongTable;
 using testing::PatchedSound;
 namespace sound = testing::sound;
 
@@ -88,14 +89,8 @@ TEST(InspectionFindingsTest, OneFileForEachRule) {
       {"player version 3", header_byte(9, 3), {}},
       {"first song 2 of 2", header_byte(17, 2), {"first-song-out-of-range"}},
       {"more songs than the table holds",
-       PatchedSound([&](AyCraft& c) {
-         for (std::size_t field = sound::kTable; field < sound::kTable + 4; field += 2) {
-           c.Point(sound::kEnd + field - sound::kTable,
-                   ResolvePointer(static_cast<std::int64_t>(field),
-                                  DecodeBigEndian16(sound.data() + field)));
-         }
-         c.Point(18, sound::kEnd);
-       }),
+       // The table moved to the end of the file: room for song 0 only.
+       PatchedSound([&](AyCraft& c) { MoveSongTable(c, sound, 1, sound::kEnd); }),
        {"song-count-out-of-range", "negative-pointer", "negative-pointer"}},
       {"block data beyond 131072 bytes", large, {"too-large-for-zxtune"}},
       {"author pointer beyond the end",
@@ -118,15 +113,7 @@ TEST(InspectionFindingsTest, OneFileForEachRule) {
        PatchedSound([](AyCraft& c) { c.PutWord(sound::kList0 + 4, 0); }),
        {"null-pointer"}},
       {"song table at an odd position",
-       PatchedSound([&](AyCraft& c) {
-         const std::size_t at = sound::kEnd + 1;
-         for (std::size_t field = sound::kTable; field < sound::kTable + 8; field += 2) {
-           c.Point(at + field - sound::kTable,
-                   ResolvePointer(static_cast<std::int64_t>(field),
-                                  DecodeBigEndian16(sound.data() + field)));
-         }
-         c.Point(18, static_cast<std::int64_t>(at));
-       }),
+       PatchedSound([&](AyCraft& c) { MoveSongTable(c, sound, 2, sound::kEnd + 1); }),
        {"odd-position", "negative-pointer", "negative-pointer", "negative-pointer",
         "negative-pointer"}},
       {"misc text without its zero byte",

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "check_files.h"
 #include "check_input.h"
 #include "format/ay_reader.h"
 #include "inspection.h"
@@ -290,11 +291,8 @@ TEST(CheckFindingsGmeTest, SongCountOutOfRange) {
   ASSERT_LT(sound.size(), 1024u);
   for (const int songs : {4, 256}) {
     SCOPED_TRACE(songs);
-    const std::string bytes = Patched(sound, [&](AyCraft& c, const AyFile& file) {
-      const std::size_t table = sound.size() + sound.size() % 2;
-      c.Point(table, file.songs[0].name.position);
-      c.Point(table + 2, *file.songs[0].dataPosition);
-      c.Point(18, static_cast<std::int64_t>(table));
+    const std::string bytes = Patched(sound, [&](AyCraft& c, const AyFile&) {
+      testing::MoveSongTable(c, sound, 1, sound.size() + sound.size() % 2);
       c.PutBytes(16, std::string(1, static_cast<char>(songs - 1)));
     });
     const Inspection inspection = check::Inspect(bytes);
@@ -316,11 +314,8 @@ TEST(CheckFindingsGmeTest, SongCountOutOfRange) {
 TEST(CheckFindingsGmeTest, NegativePointersGoBackwards) {
   const std::string data_first =
       testing::LayOutFile(ToneDescription(), testing::CraftedLayout::kDataBeforeRecords);
-  const std::string bytes = Patched(data_first, [&](AyCraft& c, const AyFile& file) {
-    const std::size_t table = data_first.size() + data_first.size() % 2;
-    c.Point(table, file.songs[0].name.position);
-    c.Point(table + 2, *file.songs[0].dataPosition);
-    c.Point(18, static_cast<std::int64_t>(table));
+  const std::string bytes = Patched(data_first, [&](AyCraft& c, const AyFile&) {
+    testing::MoveSongTable(c, data_first, 1, data_first.size() + data_first.size() % 2);
   });
   const Inspection inspection = check::Inspect(bytes);
   EXPECT_EQ(inspection.findings.size(), 3u) << "the two entries and the block data pointer";
