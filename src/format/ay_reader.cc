@@ -35,8 +35,10 @@ class Reader {
  private:
   std::int64_t size() const { return static_cast<std::int64_t>(bytes_.size()); }
 
-  void Report(ReadFindingCode code, std::int64_t position, int song, std::string_view what,
-              int block = ReadFinding::kNone) {
+  // Out of line: findings are rare, and g++ 12 at -O3 takes the first one, inlined into the
+  // reading of the header's texts, for a write past an empty vector's end.
+  [[gnu::noinline]] void Report(ReadFindingCode code, std::int64_t position, int song,
+                                std::string_view what, int block = ReadFinding::kNone) {
     result_.findings.push_back(ReadFinding{code, position, song, block, what});
   }
 
