@@ -6,8 +6,9 @@
 namespace kestrune::check {
 namespace {
 
-// The address ranges that libgme's start-up code takes after the blocks are loaded: its driver
-// loop at #0000 and the EI; RET at the interrupt vector #0038.
+// The address ranges of the players' start-up code: the driver loop that libgme writes at #0000
+// after loading the blocks, and the interrupt vector #0038, where it writes an EI before the RET
+// that memory was filled with.
 struct AddressRange {
   std::int64_t begin;
   std::int64_t end;  // past the last address
