@@ -141,10 +141,12 @@ TEST(PlayMessagesTest, RoundTrip) {
 TEST(PlayRunnerTest, FindingsOfPlaying) {
   PlaySettings settings;
   settings.jobs = 4;
-  settings.timeLimit = 300ms;
+  settings.timeLimit = 1s;
   PlayRunner runner(settings, [](std::string_view, int song, double seconds) -> SongPlay {
     if (song == 0) {
       ::usleep(50000);  // ends after the others
+      // Without a sanitizer's handler, which may take longer than the limit to report it.
+      std::signal(SIGSEGV, SIG_DFL);
       std::raise(SIGSEGV);
     }
     if (song == 1) {
