@@ -122,6 +122,12 @@ Status BuildAyFile(std::string_view script_path, std::string output_path, BlockF
   return GuardMemory([&] { return output.Commit(); });
 }
 
+Result<std::string> BuildAyImageFromScript(std::string_view script_path, BlockFileSource& files) {
+  StringSink image;
+  KESTRUNE_RETURN_IF_ERROR(BuildAyFromScriptFile(script_path, files, image));
+  return std::move(image).TakeBytes();
+}
+
 Result<std::string> BuildAyImage(std::string_view script, BlockFileSource& files) {
   MemoryByteSource source(script);
   StringSink image;

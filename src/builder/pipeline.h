@@ -25,6 +25,11 @@ Status BuildAyFromScriptFile(std::string_view script_path, BlockFileSource& file
 // and which replaces an existing output only once it is complete.
 Status BuildAyFile(std::string_view script_path, std::string output_path, BlockFileSource& files);
 
+// The build of the script at `script_path` as the program runs it, but with the file's bytes kept
+// in memory and nothing written: every failure is the one BuildAyFile would return for it, save
+// those of the output file.
+Result<std::string> BuildAyImageFromScript(std::string_view script_path, BlockFileSource& files);
+
 // The build from script bytes in memory to file bytes in memory, with nothing on disk.
 Result<std::string> BuildAyImage(std::string_view script, BlockFileSource& files);
 

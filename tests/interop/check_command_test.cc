@@ -34,15 +34,23 @@ std::size_t Count(const std::string& text, const std::string& part) {
   return count;
 }
 
-TEST_F(CheckCommand, ReportsEveryTrackAsStartingAndSounding) {
+// The inspection of the example and the play check of both its songs: no finding, both start
+// and sound at their melodies' first notes (C4 and, an octave up, C5).
+TEST_F(CheckCommand, ReportsEverySongAsStartingAndSounding) {
   const ProgramRun run = RunProgram(KestruneCheckBinary().string(), {"tune.ay"}, dir_.path());
   EXPECT_EQ(run.exit_status, 0) << run.output;
-  EXPECT_NE(run.output.find("2 tracks"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("name:     Kestrel Theme\n"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("author:   Kestrune developers\n"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("length:   0:07.68 (384 frames"), std::string::npos) << run.output;
-  EXPECT_EQ(Count(run.output, "sounds:   yes"), 2u) << run.output;
-  EXPECT_EQ(Count(run.output, "warnings: none\n"), 2u) << run.output;
+  EXPECT_EQ(run.output.rfind("tune.ay: 2 songs, ", 0), 0u) << run.output;
+  EXPECT_NE(run.output.find("\n  song 0          \"Kestrel Theme\"\n"), std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("\n  author          \"Kestrune developers\"\n"), std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("\n    length        0:07.68 (384 frames)  fade 0:01.00 (50 frames)\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(Count(run.output, "\n    play          starts, level "), 2u) << run.output;
+  EXPECT_NE(run.output.find(" dBFS, tone 261."), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find(" dBFS, tone 52"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("\n  findings        none\n"), std::string::npos) << run.output;
 }
 
 TEST_F(CheckCommand, RendersTheAskedSecondsOfATrackToWav) {

@@ -61,6 +61,8 @@ std::string GmePlayer::SystemName() const {
 
 int GmePlayer::TrackCount() const { return gme_track_count(emu_.get()); }
 
+std::string GmePlayer::Warning() const { return Text(gme_warning(emu_.get())); }
+
 std::optional<TrackInfo> GmePlayer::Info(int track, std::string* error) const {
   gme_info_t* raw = nullptr;
   gme_err_t failure = gme_track_info(emu_.get(), &raw, track);

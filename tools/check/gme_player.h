@@ -56,6 +56,9 @@ class GmePlayer {
   // The name of the emulator type libgme chose for the file ("ZX Spectrum" for .ay files).
   std::string SystemName() const;
   int TrackCount() const;
+  // What libgme warned about while opening the file ("Unknown file version"), empty for nothing.
+  // Starting a track clears it.
+  std::string Warning() const;
   // Info of track `track` (0-based). On failure returns nothing and stores the message.
   std::optional<TrackInfo> Info(int track, std::string* error) const;
   // Starts track `track` (0-based) with silence detection and the length limit switched off, so

@@ -36,14 +36,15 @@ endif()
 # for the target, which the build machine's package is not; the interop tests exist only where
 # tests are configured, and not for Windows.
 if(KESTRUNE_HAVE_GME)
-  set(kestrune_gme_news "libgme found: kestrune-check is built")
+  set(kestrune_gme_news "libgme found: kestrune-check plays the songs it inspects")
   set(kestrune_gme_tests "the interop tests are built")
 elseif(CMAKE_CROSSCOMPILING)
   set(kestrune_gme_news "libgme is not available for the target \
-(${CMAKE_SYSTEM_NAME} ${CMAKE_SYSTEM_PROCESSOR}): kestrune-check is not built")
+(${CMAKE_SYSTEM_NAME} ${CMAKE_SYSTEM_PROCESSOR}): kestrune-check inspects without playing")
   set(kestrune_gme_tests "the interop tests report themselves skipped")
 else()
-  set(kestrune_gme_news "libgme not found (install libgme-dev): kestrune-check is not built")
+  set(kestrune_gme_news "libgme not found (install libgme-dev): kestrune-check inspects without \
+playing")
   set(kestrune_gme_tests "the interop tests report themselves skipped")
 endif()
 if(BUILD_TESTING AND NOT WIN32)

@@ -1,0 +1,252 @@
+// The real kestrune-check run as a user runs it, in a fresh folder: what it prints, in which
+// order, and its exit status. Without play checks (--no-play), so that the cases hold with or
+// without libgme; tests/interop runs the play checks.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "check_files.h"
+#include "check_input.h"
+#include "support/file_bytes.h"
+#include "support/json_value.h"
+#include "support/run_program.h"
+#include "support/script_text.h"
+
+namespace kestrune::check {
+namespace {
+
+using testing::AyCraft;
+using testing::PatchedSound;
+namespace sound = testing::sound;
+namespace fs = std::filesystem;
+
+class CheckCli : public ::testing::Test {
+ protected:
+  void SetUp() override { folder_ = testing::MakeTemporaryFolder("kestrune-check-cli-"); }
+  void TearDown() override {
+    std::error_code error;
+    fs::remove_all(folder_, error);
+  }
+
+  testing::ProgramRun Check(const std::vector<std::string>& arguments) {
+    return testing::RunProgram(KESTRUNE_CHECK_BINARY, arguments, folder_);
+  }
+  void Write(const std::string& name, const std::string& bytes) {
+    fs::create_directories((folder_ / name).parent_path());
+    testing::WriteFile(folder_ / name, bytes);
+  }
+
+  // The names of the files whose blocks `output` holds: the start of each block's first line,
+  // up to its colon. The summary line, last and no block's, is not one of them.
+  static std::vector<std::string> FileLines(const std::string& output) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < output.size();) {
+      const std::size_t end = output.find('\n', at);
+      lines.push_back(output.substr(at, end - at));
+      at = end == std::string::npos ? output.size() : end + 1;
+    }
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+      if ((i == 0 || lines[i - 1].empty()) && !lines[i].empty()) {
+        names.push_back(lines[i].substr(0, lines[i].find(": ")));
+      }
+    }
+    return names;
+  }
+
+  static std::string LastLine(const std::string& output) {
+    const std::size_t end = output.size() - (output.empty() || output.back() != '\n' ? 0 : 1);
+    const std::size_t start = output.rfind('\n', end == 0 ? 0 : end - 1);
+    return output.substr(start == std::string::npos ? 0 : start + 1, end - start - 1);
+  }
+
+  fs::path folder_;
+};
+
+const std::string& Clean() {
+  static const std::string bytes = testing::SoundTwoSongs();
+  return bytes;
+}
+const std::string& WithWarning() {  // song 1 of length 0
+  static const std::string bytes =
+      PatchedSound([](AyCraft& c) { c.PutWord(sound::kData1 + 4, 0); });
+  return bytes;
+}
+const std::string& WithError() {  // song 1's block before the start of the file
+  static const std::string bytes =
+      PatchedSound([](AyCraft& c) { c.Point(sound::kList1 + 4, -200); });
+  return bytes;
+}
+
+TEST_F(CheckCli, UsageErrors) {
+  Write("a.ay", Clean());
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"--bogus", "a.ay"},
+      {"--seconds", "0", "a.ay"},
+      {"--seconds", "3601", "a.ay"},
+      {"--seconds"},
+      {"-j", "0", "a.ay"},
+      {"-jx", "a.ay"},
+      {"--track", "2", "a.ay"},
+      {"--wav", "out.wav"},
+      {"--wav", "out.wav", "a.ay", "a.ay"},
+      {"--wav", "out.wav", "--json", "a.ay"},
+  };
+  for (const std::vector<std::string>& arguments : cases) {
+    SCOPED_TRACE(::testing::PrintToString(arguments));
+    const testing::ProgramRun run = Check(arguments);
+    EXPECT_EQ(run.exit_status, 2);
+    EXPECT_EQ(run.output, "");  // the complaint goes to standard error
+  }
+}
+
+TEST_F(CheckCli, HelpAndVersion) {
+  const testing::ProgramRun help = Check({"--help"});
+  EXPECT_EQ(help.exit_status, 0);
+  EXPECT_EQ(help.output.rfind("Usage: kestrune-check [OPTIONS] FILE.ay|SCRIPT.ini|FOLDER...\n", 0),
+            0u);
+  const testing::ProgramRun version = Check({"--version"});
+  EXPECT_EQ(version.exit_status, 0);
+  const std::string play = KESTRUNE_CHECK_HAS_PLAY ? "libgme 0.6" : "no";
+  EXPECT_EQ(version.output.rfind("kestrune-check 1.0.0 (inspection; play: " + play, 0), 0u)
+      << version.output;
+  EXPECT_EQ(LastLine(version.output).substr(LastLine(version.output).size() - 13), "; length: no)");
+}
+
+// A folder stands for its .ay files in byte order of their names, its subfolders' files where
+// their names stand; links back up and loops are walked once.
+TEST_F(CheckCli, FoldersInNameOrder) {
+  Write("dir/b.ay", Clean());
+  Write("dir/a.ay", Clean());
+  Write("dir/B.AY", Clean());
+  Write("dir/sub/c.ay", Clean());
+  Write("dir/sub/notes.txt", "not an .ay file");
+  Write("dir/tune.ini", "newsong\r\n");  // a script in a folder is not inspected
+  Write("dir/zz.ay", WithWarning());
+  fs::create_directory_symlink(".", folder_ / "dir/self");
+  fs::create_directory_symlink("..", folder_ / "dir/sub/up");
+  const testing::ProgramRun run = Check({"--no-play", "dir"});
+  EXPECT_EQ(run.exit_status, 0) << run.output;
+  EXPECT_EQ(FileLines(run.output), (std::vector<std::string>{"dir/B.AY", "dir/a.ay", "dir/b.ay",
+                                                             "dir/sub/c.ay", "dir/zz.ay"}));
+  EXPECT_EQ(LastLine(run.output), "5 files, 10 songs: 4 clean, 1 with warnings, 0 with errors");
+}
+
+TEST_F(CheckCli, AnUnreadableFileAndTheSweepGoesOn) {
+  Write("a.ay", Clean());
+  const testing::ProgramRun run = Check({"--no-play", "missing.ay", "a.ay", "/dev/null"});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(FileLines(run.output), (std::vector<std::string>{"missing.ay", "a.ay", "/dev/null"}));
+  EXPECT_EQ(LastLine(run.output), "3 files, 2 songs: 1 clean, 0 with warnings, 2 with errors");
+  EXPECT_NE(run.output.find("missing.ay: not read\n"
+                            "  findings\n"
+                            "    error    unreadable-file          -          the file cannot be "
+                            "read: File not found\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("/dev/null: not read\n  findings\n    error    unreadable-file"),
+            std::string::npos);
+}
+
+TEST_F(CheckCli, ExitStatusAndQuiet) {
+  Write("clean.ay", Clean());
+  Write("warning.ay", WithWarning());
+  Write("error.ay", WithError());
+  EXPECT_EQ(Check({"--no-play", "clean.ay"}).exit_status, 0);
+  EXPECT_EQ(Check({"--no-play", "warning.ay"}).exit_status, 0);
+  EXPECT_EQ(Check({"--no-play", "error.ay"}).exit_status, 1);
+  const testing::ProgramRun one = Check({"--no-play", "clean.ay"});
+  EXPECT_EQ(FileLines(one.output), std::vector<std::string>{"clean.ay"});
+  ASSERT_GE(one.output.size(), 2u);
+  EXPECT_EQ(one.output.substr(one.output.size() - 2), "\n\n") << "no summary line";
+
+  const testing::ProgramRun quiet =
+      Check({"--no-play", "-q", "clean.ay", "warning.ay", "error.ay"});
+  EXPECT_EQ(quiet.exit_status, 1);
+  EXPECT_EQ(FileLines(quiet.output), (std::vector<std::string>{"warning.ay", "error.ay"}));
+  EXPECT_EQ(LastLine(quiet.output), "3 files, 6 songs: 1 clean, 1 with warnings, 1 with errors");
+  EXPECT_EQ(Check({"--no-play", "-q", "clean.ay"}).output, "");
+}
+
+TEST_F(CheckCli, JsonOneObjectPerFilePerLine) {
+  Write("dir/a.ay", Clean());
+  Write("dir/b.ay", WithError());
+  const testing::ProgramRun run = Check({"--no-play", "--json", "dir", "missing.ay"});
+  EXPECT_EQ(run.exit_status, 1);
+  std::vector<std::string> files;
+  std::size_t at = 0;
+  while (at < run.output.size()) {
+    const std::size_t end = run.output.find('\n', at);
+    ASSERT_NE(end, std::string::npos);
+    const std::optional<testing::JsonValue> json =
+        testing::ParseJson(run.output.substr(at, end - at));
+    ASSERT_TRUE(json) << run.output.substr(at, end - at);
+    files.push_back(json->Find("file")->Bytes().value_or("?"));
+    at = end + 1;
+  }
+  EXPECT_EQ(files, (std::vector<std::string>{"dir/a.ay", "dir/b.ay", "missing.ay"}));
+}
+
+TEST_F(CheckCli, FileSizeLimit) {
+  Write("big.ay", std::string(kMaxFileBytes + 1, 'x'));
+  Write("limit.ay", std::string(kMaxFileBytes, 'x'));
+  const testing::ProgramRun big = Check({"--no-play", "big.ay"});
+  EXPECT_EQ(big.exit_status, 1);
+  EXPECT_NE(big.output.find("big.ay: not read\n  findings\n    error    file-too-large"),
+            std::string::npos)
+      << big.output;
+  const testing::ProgramRun limit = Check({"--no-play", "limit.ay"});
+  EXPECT_NE(limit.output.find("limit.ay: 1048576 bytes\n  findings\n    error    bad-tag"),
+            std::string::npos)
+      << limit.output;
+}
+
+// A script is built in memory exactly as kestrune builds it: the same file when it builds, the
+// same report when it does not.
+TEST_F(CheckCli, ScriptsBuiltInMemory) {
+  Write("block.bin", std::string(40, '\x11'));
+  const std::string script =
+      testing::Script({"author = Me", "newsong", "name = Tune", "songlength = 100", "init = #8000",
+                       "interrupt = #8003", "codename = block.bin", "codeaddress = #8000"});
+  Write("tune.ini", script);
+  const testing::ProgramRun from_script = Check({"--no-play", "tune.ini"});
+  EXPECT_EQ(from_script.exit_status, 0) << from_script.output;
+  EXPECT_FALSE(fs::exists(folder_ / "tune.ay")) << "nothing written";
+  ASSERT_EQ(testing::RunProgram(KESTRUNE_BINARY, {"tune.ini"}, folder_).exit_status, 0);
+  const testing::ProgramRun from_file = Check({"--no-play", "tune.ay"});
+  const std::size_t script_body = from_script.output.find('\n');
+  const std::size_t file_body = from_file.output.find('\n');
+  EXPECT_EQ(from_script.output.substr(0, script_body),
+            "tune.ini: script built in memory, 1 song, " +
+                std::to_string(fs::file_size(folder_ / "tune.ay")) + " bytes");
+  EXPECT_EQ(from_script.output.substr(script_body), from_file.output.substr(file_body));
+
+  const std::vector<std::pair<std::string, std::string>> failing = {
+      {"bad-number.ini", testing::Script({"newsong", "songlength = 1x"})},
+      {"no-file.ini", testing::Script({"newsong", "songlength = 100", "codename = gone.bin",
+                                       "codeaddress = #8000"})},
+      {"no-length.ini", testing::Script({"newsong", "codename = block.bin", "codeaddress = 1"})},
+  };
+  for (const auto& [name, text] : failing) {
+    Write(name, text);
+  }
+  for (const std::string name : {"bad-number.ini", "no-file.ini", "no-length.ini", "gone.ini"}) {
+    SCOPED_TRACE(name);
+    const testing::ProgramRun built = testing::RunProgram(KESTRUNE_BINARY, {name}, folder_);
+    ASSERT_EQ(built.exit_status, 1);
+    const testing::ProgramRun checked = Check({"--no-play", name});
+    EXPECT_EQ(checked.exit_status, 1);
+    EXPECT_EQ(checked.output.rfind(name + ": script not built\n" + built.output +
+                                       "  findings\n    error    script-error",
+                                   0),
+              0u)
+        << checked.output;
+  }
+}
+
+}  // namespace
+}  // namespace kestrune::check

@@ -1,0 +1,350 @@
+// The outputs of kestrune-check: the text for people, compared whole; the JSON for scripts, read
+// back; and the pieces they are made of.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "append_format.h"
+#include "check_files.h"
+#include "check_input.h"
+#include "json_report.h"
+#include "support/json_value.h"
+#include "text_report.h"
+
+namespace kestrune::check {
+namespace {
+
+using testing::AyCraft;
+using testing::JsonValue;
+using testing::PatchedSound;
+namespace sound = testing::sound;
+
+TEST(AppendFormatTest, Numbers) {
+  const std::vector<std::pair<std::int64_t, std::string>> frames = {
+      {0, "0:00.00"},   {1, "0:00.02"},    {49, "0:00.98"},    {50, "0:01.00"},
+      {384, "0:07.68"}, {3000, "1:00.00"}, {65535, "21:50.70"}};
+  for (const auto& [value, text] : frames) {
+    std::string out;
+    AppendFrames(out, value);
+    EXPECT_EQ(out, text) << value;
+  }
+  const std::vector<std::pair<std::uint64_t, std::string>> grouped = {
+      {0, "0"}, {999, "999"}, {1000, "1,000"}, {1234, "1,234"}, {1234567, "1,234,567"}};
+  for (const auto& [value, text] : grouped) {
+    std::string out;
+    AppendGrouped(out, value);
+    EXPECT_EQ(out, text) << value;
+  }
+  std::string out;
+  AppendDecimal(out, std::numeric_limits<std::int64_t>::min());
+  out += ' ';
+  AppendDecimal(out, -32768);
+  out += ' ';
+  AppendHexWord(out, 0x7FFE);
+  out += ' ';
+  AppendHexByte(out, 0x0C);
+  out += ' ';
+  AppendFixed(out, -12.345, 1);
+  out += ' ';
+  AppendFixed(out, -std::numeric_limits<double>::infinity(), 1);
+  EXPECT_EQ(out, "-9223372036854775808 -32768 #7FFE #0C -12.3 -inf");
+}
+
+TEST(AppendFormatTest, Texts) {
+  const std::string bytes("a\"b\\c\x01\x7F\xE9 ", 9);
+  std::string quoted;
+  AppendQuotedText(quoted, bytes);
+  EXPECT_EQ(quoted, "\"a\\\"b\\\\c\\x01\\x7F\\xE9 \"");
+  std::string json;
+  AppendJsonString(json, bytes);
+  EXPECT_EQ(json, "\"a\\\"b\\\\c\\u0001\\u007F\\u00E9 \"");
+  std::string printable;
+  AppendPrintable(printable, bytes);
+  EXPECT_EQ(printable, "a\"b\\c\\x01\\x7F\\xE9 ");
+}
+
+// The sound file with song 1's init 0, as a person reads it: written out by hand.
+TEST(TextReportTest, WholeText) {
+  const FileReport report =
+      CheckBytes("t.ay", PatchedSound([](AyCraft& c) { c.PutWord(sound::kPoints1 + 2, 0); }));
+  std::string out;
+  AppendTextReport(report, out);
+  EXPECT_EQ(out,
+            "t.ay: 2 songs, 159 bytes\n"
+            "  versions        file 0, player 0\n"
+            "  first song      0\n"
+            "  author          \"Composer\"\n"
+            "  misc            \"Misc\"\n"
+            "  ripper          none\n"
+            "  song 0          \"First\"\n"
+            "    length        0:06.00 (300 frames)  fade 0:01.00 (50 frames)\n"
+            "    registers     hi #00  lo #00  stack #F000  init #8000  interrupt #8003\n"
+            "    block 0       #8000-#8020      33 bytes  data at 117\n"
+            "    block 1       #C000-#C001       2 bytes  data at 150\n"
+            "    memory        ................................-...............-...............\n"
+            "  song 1          \"Second\"\n"
+            "    length        0:02.00 (100 frames)  fade 0:00.00 (0 frames)\n"
+            "    registers     hi #12  lo #34  stack #F000  init #0000  interrupt #4003\n"
+            "    block 0       #4000-#4006       7 bytes  data at 152\n"
+            "    memory        ................-...............................................\n"
+            "  findings\n"
+            "    note     init-zero                at 64      song 1: init 0: players call the "
+            "first block's address [all players]\n"
+            "\n");
+}
+
+TEST(TextReportTest, BlocksAndTexts) {
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::string line;  // a line the report must hold
+  };
+  const std::vector<Case> cases = {
+      {"cut by the end of the file",
+       PatchedSound([](AyCraft& c) { c.PutWord(sound::kList1 + 2, 5000); }),
+       "    block 0       #4000-#5387    5000 bytes  data at 152, 7 in the file\n"},
+      {"outside the file", PatchedSound([](AyCraft& c) { c.Point(sound::kList1 + 4, -4); }),
+       "    block 0       #4000-#4006       7 bytes  data at -4, outside the file\n"},
+      {"past the top of memory", PatchedSound([](AyCraft& c) { c.PutWord(sound::kList1, 0xFFFE); }),
+       "    block 0       #FFFE-#10004      7 bytes  data at 152\n"},
+      {"empty", PatchedSound([](AyCraft& c) { c.PutWord(sound::kList1 + 2, 0); }),
+       "    block 0       #4000             0 bytes  data at 152\n"},
+      {"shared", PatchedSound([](AyCraft& c) { c.Point(sound::kList1 + 4, sound::kBlockData0); }),
+       "    block 0       #4000-#4006       7 bytes  data at 117  shared with 0.0\n"},
+      {"no name", PatchedSound([](AyCraft& c) { c.PutWord(sound::kTable + 4, 0); }),
+       "  song 1          none\n"},
+      {"a name of every kind of byte", PatchedSound([](AyCraft& c) {
+         c.PutBytes(sound::kAuthor, std::string("C\"\\\x1B\xC3", 5));
+       }),
+       "  author          \"C\\\"\\\\\\x1B\\xC3ser\"\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string out;
+    AppendTextReport(CheckBytes("t.ay", c.bytes), out);
+    EXPECT_NE(out.find(c.line), std::string::npos) << out;
+  }
+}
+
+TEST(TextReportTest, PlayAndLengthLines) {
+  FileReport report = CheckBytes("t.ay", testing::SoundTwoSongs());
+  report.play.resize(2);
+  report.play[0].outcome = SongPlay::Outcome::kStarted;
+  report.play[0].warning = "Missing file data";
+  report.play[0].levelDbfs = -12.34;
+  report.play[0].toneHz = 440.04;
+  report.play[0].sounds = true;
+  report.play[1].outcome = SongPlay::Outcome::kRefused;
+  report.play[1].warning = "File data missing";
+  report.lengths.resize(2);
+  report.lengths[1] = SongLength{SongLength::End::kLoop, 50, 384, true, 818, 150};
+  std::string out;
+  AppendTextReport(report, out);
+  EXPECT_NE(out.find("    memory        ................................-...............-........"
+                     ".......\n"
+                     "    play          starts, warning \"Missing file data\", level -12.3 dBFS, "
+                     "tone 440.0 Hz\n"
+                     "  song 1"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("    play          does not start: \"File data missing\"\n"
+                     "    found         loop, intro 0:01.00 (50 frames), loop 0:07.68 (384 frames),"
+                     " exact; suggested 0:16.36 and fade 0:03.00\n"),
+            std::string::npos)
+      << out;
+
+  const std::vector<std::pair<SongPlay, std::string>> plays = {
+      {SongPlay{SongPlay::Outcome::kStarted, "", -80.0, 0.0, false}, "starts, silent"},
+      {SongPlay{SongPlay::Outcome::kStarted, "", -20.0, 0.0, true},
+       "starts, level -20.0 dBFS, no tone at the start"},
+      {SongPlay{SongPlay::Outcome::kCrashed, "", 0, 0, false}, "crashed libgme (player-crash)"},
+      {SongPlay{SongPlay::Outcome::kHung, "", 0, 0, false},
+       "stopped at the time limit (player-hang)"},
+      {SongPlay{}, "not played"},
+  };
+  for (const auto& [play, text] : plays) {
+    report.play[0] = play;
+    std::string lines;
+    AppendTextReport(report, lines);
+    EXPECT_NE(lines.find("    play          " + text + "\n  song 1"), std::string::npos) << lines;
+  }
+}
+
+// A song kept from libgme says which finding keeps it.
+TEST(TextReportTest, NotPlayedForAReason) {
+  FileReport report =
+      CheckBytes("t.ay", PatchedSound([](AyCraft& c) { c.PutWord(sound::kList1 + 4, 0); }));
+  report.play.resize(2);
+  std::string out;
+  AppendTextReport(report, out);
+  EXPECT_NE(out.find("    play          not played: null-pointer at 86\n"), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("    error    null-pointer             at 86      song 1, block 0, block data "
+                     "pointer: zero: libgme takes the data as missing and crashes when the song "
+                     "starts [libgme]\n"),
+            std::string::npos)
+      << out;
+}
+
+TEST(TextReportTest, SummaryLine) {
+  std::string out;
+  AppendSummary(RunTotals{1234, 2019, 1180, 41, 13}, out);
+  EXPECT_EQ(out, "1,234 files, 2,019 songs: 1,180 clean, 41 with warnings, 13 with errors\n");
+  out.clear();
+  AppendSummary(RunTotals{1, 1, 1, 0, 0}, out);
+  EXPECT_EQ(out, "1 file, 1 song: 1 clean, 0 with warnings, 0 with errors\n");
+}
+
+TEST(TextReportTest, TotalsCountByTheWorstFinding) {
+  RunTotals totals;
+  totals.Count(CheckBytes("a", testing::SoundTwoSongs()));  // clean
+  totals.Count(CheckBytes(                                  // a note only: clean
+      "b", PatchedSound([](AyCraft& c) { c.PutWord(sound::kPoints1 + 2, 0); })));
+  totals.Count(CheckBytes(  // a warning and a note
+      "c", PatchedSound([](AyCraft& c) {
+        c.PutWord(sound::kPoints1 + 2, 0).PutWord(sound::kData1 + 4, 0);
+      })));
+  totals.Count(CheckBytes("d", "nothing"));  // errors, no songs
+  EXPECT_EQ(totals.files, 4u);
+  EXPECT_EQ(totals.songs, 6u);
+  EXPECT_EQ(totals.clean, 2u);
+  EXPECT_EQ(totals.withWarnings, 1u);
+  EXPECT_EQ(totals.withErrors, 1u);
+}
+
+JsonValue ParsedLine(const std::string& line) {
+  EXPECT_FALSE(line.empty());
+  EXPECT_EQ(line.back(), '\n');
+  EXPECT_EQ(line.find('\n'), line.size() - 1) << "one line";
+  const std::optional<JsonValue> value = testing::ParseJson(line);
+  EXPECT_TRUE(value) << line;
+  return value.value_or(JsonValue{});
+}
+
+TEST(JsonReportTest, FieldsOfAFile) {
+  FileReport report =
+      CheckBytes("t.ay", PatchedSound([](AyCraft& c) { c.PutWord(sound::kPoints1 + 2, 0); }));
+  report.play.resize(2);
+  report.play[0] = SongPlay{SongPlay::Outcome::kStarted, "", -12.34, 440.04, true};
+  report.play[1] = SongPlay{SongPlay::Outcome::kRefused, "File data missing", 0, 0, false};
+  std::string out;
+  AppendJsonReport(report, out);
+  const JsonValue json = ParsedLine(out);
+  EXPECT_EQ(json.Names(),
+            (std::vector<std::string>{"file", "file_version", "player_version", "first_song",
+                                      "author", "misc", "ripper", "songs", "findings", "play"}));
+  EXPECT_EQ(json.Find("file")->Bytes(), "t.ay");
+  EXPECT_EQ(json.Find("file_version")->number, 0);
+  EXPECT_EQ(json.Find("author")->Bytes(), "Composer");
+  EXPECT_TRUE(json.Find("ripper")->is_null());
+  const JsonValue& songs = *json.Find("songs");
+  ASSERT_EQ(songs.array.size(), 2u);
+  const JsonValue& second = songs.array[1];
+  EXPECT_EQ(second.Names(),
+            (std::vector<std::string>{"index", "name", "length_frames", "fade_frames", "hi_reg",
+                                      "lo_reg", "stack", "init", "interrupt", "blocks"}));
+  EXPECT_EQ(second.Find("index")->number, 1);
+  EXPECT_EQ(second.Find("name")->Bytes(), "Second");
+  EXPECT_EQ(second.Find("length_frames")->number, 100);
+  EXPECT_EQ(second.Find("hi_reg")->number, 0x12);
+  EXPECT_EQ(second.Find("lo_reg")->number, 0x34);
+  EXPECT_EQ(second.Find("stack")->number, 0xF000);
+  EXPECT_EQ(second.Find("init")->number, 0);
+  EXPECT_EQ(second.Find("interrupt")->number, 0x4003);
+  const JsonValue& block = second.Find("blocks")->array.at(0);
+  EXPECT_EQ(block.Names(), (std::vector<std::string>{"address", "length", "file_offset"}));
+  EXPECT_EQ(block.Find("address")->number, 0x4000);
+  EXPECT_EQ(block.Find("length")->number, 7);
+  EXPECT_EQ(block.Find("file_offset")->number, 152);
+  const JsonValue& finding = json.Find("findings")->array.at(0);
+  EXPECT_EQ(finding.Names(),
+            (std::vector<std::string>{"code", "severity", "players", "position", "message"}));
+  EXPECT_EQ(finding.Find("code")->Bytes(), "init-zero");
+  EXPECT_EQ(finding.Find("severity")->Bytes(), "note");
+  ASSERT_EQ(finding.Find("players")->array.size(), 1u);
+  EXPECT_EQ(finding.Find("players")->array[0].Bytes(), "all players");
+  EXPECT_EQ(finding.Find("position")->number, 64);
+  EXPECT_EQ(finding.Find("message")->Bytes(),
+            "song 1: init 0: players call the first block's address");
+  const JsonValue& play = *json.Find("play");
+  ASSERT_EQ(play.array.size(), 2u);
+  EXPECT_EQ(play.array[0].Names(),
+            (std::vector<std::string>{"starts", "warning", "level_dbfs", "tone_hz"}));
+  EXPECT_TRUE(play.array[0].Find("starts")->boolean);
+  EXPECT_TRUE(play.array[0].Find("warning")->is_null());
+  EXPECT_DOUBLE_EQ(play.array[0].Find("level_dbfs")->number, -12.3);
+  EXPECT_DOUBLE_EQ(play.array[0].Find("tone_hz")->number, 440.0);
+  EXPECT_FALSE(play.array[1].Find("starts")->boolean);
+  EXPECT_EQ(play.array[1].Find("warning")->Bytes(), "File data missing");
+  EXPECT_TRUE(play.array[1].Find("level_dbfs")->is_null());
+}
+
+// Every byte of a text comes back as the code point of the same value.
+TEST(JsonReportTest, EveryByteKept) {
+  std::string all;
+  for (int c = 1; c < 256; ++c) all.push_back(static_cast<char>(c));
+  const std::string path = "folder/\xC3\xA9t\xE9\x01.ay";
+  AyCraft craft;
+  craft.PutBytes(0, testing::SoundTwoSongs());
+  craft.PutText(sound::kSize, all).Point(12, sound::kSize);
+  std::string out;
+  AppendJsonReport(CheckBytes(path, craft.bytes()), out);
+  for (const char c : out) EXPECT_LT(static_cast<unsigned char>(c), 0x80) << "plain ASCII";
+  const JsonValue json = ParsedLine(out);
+  EXPECT_EQ(json.Find("file")->Bytes(), path);
+  EXPECT_EQ(json.Find("author")->Bytes(), all);
+}
+
+TEST(JsonReportTest, FilesWithoutAnInspection) {
+  FileReport report;
+  report.path = "gone.ay";
+  Finding finding;
+  finding.kind = FindingKind::kUnreadableFile;
+  finding.detail = "File not found";
+  report.findings.push_back(finding);
+  std::string out;
+  AppendJsonReport(report, out);
+  const JsonValue json = ParsedLine(out);
+  for (const char* name :
+       {"file_version", "player_version", "first_song", "author", "misc", "ripper"}) {
+    EXPECT_TRUE(json.Find(name)->is_null()) << name;
+  }
+  EXPECT_TRUE(json.Find("songs")->array.empty());
+  const JsonValue& only = json.Find("findings")->array.at(0);
+  EXPECT_EQ(only.Find("code")->Bytes(), "unreadable-file");
+  EXPECT_TRUE(only.Find("position")->is_null());
+  EXPECT_TRUE(only.Find("players")->array.empty());
+  EXPECT_EQ(only.Find("message")->Bytes(), "the file cannot be read: File not found");
+  EXPECT_EQ(json.Find("play"), nullptr);
+}
+
+// Song data and points that are not there are null, not zero; a length found by emulation is an
+// object of its own.
+TEST(JsonReportTest, MissingRecordsAndLengths) {
+  FileReport report =
+      CheckBytes("t.ay", PatchedSound([](AyCraft& c) { c.PutWord(sound::kData1 + 10, 0); }));
+  report.lengths.resize(2);
+  report.lengths[0] = SongLength{SongLength::End::kSilence, 0, 0, false, 300, 0};
+  std::string out;
+  AppendJsonReport(report, out);
+  const JsonValue json = ParsedLine(out);
+  const JsonValue& second = json.Find("songs")->array.at(1);
+  EXPECT_EQ(second.Find("length_frames")->number, 100);
+  for (const char* name : {"stack", "init", "interrupt"}) {
+    EXPECT_TRUE(second.Find(name)->is_null()) << name;
+  }
+  EXPECT_EQ(second.Find("length"), nullptr);
+  const JsonValue* length = json.Find("songs")->array.at(0).Find("length");
+  ASSERT_NE(length, nullptr);
+  EXPECT_EQ(length->Names(),
+            (std::vector<std::string>{"end", "intro_frames", "loop_frames", "exact",
+                                      "suggested_length_frames", "suggested_fade_frames"}));
+  EXPECT_EQ(length->Find("end")->Bytes(), "silence");
+  EXPECT_EQ(length->Find("suggested_length_frames")->number, 300);
+}
+
+}  // namespace
+}  // namespace kestrune::check

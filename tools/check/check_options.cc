@@ -1,0 +1,170 @@
+#include "check_options.h"
+
+#include <cstdlib>
+#include <string_view>
+
+namespace kestrune::check {
+namespace {
+
+bool ParseCount(std::string_view text, int low, int high, int* out) {
+  if (text.empty() || text.size() > 9) return false;
+  int value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  if (value < low || value > high) return false;
+  *out = value;
+  return true;
+}
+
+// A number of seconds above 0 and up to kMaxSeconds, in the C locale's notation.
+bool ParseSeconds(const std::string& text, double* out) {
+  if (text.empty() || text.size() > 32) return false;
+  for (const char c : text) {
+    if (!((c >= '0' && c <= '9') || c == '.')) return false;
+  }
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || !(value > 0.0) || value > kMaxSeconds) return false;
+  *out = value;
+  return true;
+}
+
+ParsedOptions Fail(std::string message) {
+  ParsedOptions parsed;
+  parsed.error = std::move(message);
+  return parsed;
+}
+
+}  // namespace
+
+ParsedOptions ParseCheckOptions(const std::vector<std::string>& arguments) {
+  CheckOptions options;
+  bool only_paths = false;
+  bool wav = false;
+  bool track_given = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& word = arguments[i];
+    if (only_paths || word.empty() || word[0] != '-' || word == "-") {
+      options.paths.push_back(word);
+      continue;
+    }
+    if (word == "--") {
+      only_paths = true;
+      continue;
+    }
+    if (word == "--help" || word == "-h") {
+      options.mode = CheckOptions::Mode::kHelp;
+      continue;
+    }
+    if (word == "--version") {
+      if (options.mode != CheckOptions::Mode::kHelp) options.mode = CheckOptions::Mode::kVersion;
+      continue;
+    }
+    if (word == "--json") {
+      options.json = true;
+      continue;
+    }
+    if (word == "-q" || word == "--quiet") {
+      options.quiet = true;
+      continue;
+    }
+    if (word == "--no-play") {
+      options.play = false;
+      continue;
+    }
+    // Options with a value, as the next word or (for -j) joined to it.
+    std::string name = word;
+    std::string value;
+    if (word.size() > 2 && word.compare(0, 2, "-j") == 0) {
+      name = "-j";
+      value = word.substr(2);
+    } else if (word == "-j" || word == "--jobs" || word == "--seconds" || word == "--wav" ||
+               word == "--track" || word == "--time-limit") {
+      if (i + 1 == arguments.size()) return Fail(word + " needs a value");
+      value = arguments[++i];
+    } else {
+      return Fail("unknown option " + word);
+    }
+    if (name == "-j" || name == "--jobs") {
+      if (!ParseCount(value, 1, kMaxJobs, &options.jobs)) {
+        return Fail(name + " needs a number of processes from 1 to " + std::to_string(kMaxJobs) +
+                    ", not '" + value + "'");
+      }
+    } else if (name == "--seconds") {
+      if (!ParseSeconds(value, &options.seconds)) {
+        return Fail("--seconds needs a number of seconds above 0 and up to 3600, not '" + value +
+                    "'");
+      }
+      options.secondsGiven = true;
+    } else if (name == "--time-limit") {
+      if (!ParseSeconds(value, &options.timeLimit)) {
+        return Fail("--time-limit needs a number of seconds above 0 and up to 3600, not '" + value +
+                    "'");
+      }
+    } else if (name == "--wav") {
+      if (value.empty()) return Fail("--wav needs the name of the WAV file to write");
+      options.wav = value;
+      wav = true;
+    } else {  // --track
+      if (!ParseCount(value, 1, 256, &options.track)) {
+        return Fail("--track needs a track number from 1 to 256, not '" + value + "'");
+      }
+      track_given = true;
+    }
+  }
+  if (options.mode == CheckOptions::Mode::kHelp || options.mode == CheckOptions::Mode::kVersion) {
+    ParsedOptions parsed;
+    parsed.options = std::move(options);
+    return parsed;
+  }
+  if (track_given && !wav) return Fail("--track goes with --wav");
+  if (wav) {
+    if (options.paths.size() != 1) return Fail("--wav renders one file, given once");
+    if (options.json || options.quiet) return Fail("--wav prints no report: no --json or -q");
+    options.mode = CheckOptions::Mode::kWav;
+  } else if (options.paths.empty()) {
+    return Fail("no file given");
+  }
+  ParsedOptions parsed;
+  parsed.options = std::move(options);
+  return parsed;
+}
+
+std::string CheckHelpText() {
+  return R"(Usage: kestrune-check [OPTIONS] FILE.ay|SCRIPT.ini|FOLDER...
+       kestrune-check --wav OUT.wav [--track N] [--seconds S] FILE.ay|SCRIPT.ini
+       kestrune-check --help | -h | --version
+
+Inspects ZX Spectrum music files in the ZXAYEMUL format (.ay): what each holds
+(versions, texts, songs, registers, entry points, blocks and their memory), the
+compatibility findings (which players will refuse or misplay it, each with a
+stable code and a severity: error, warning or note), and, with libgme, what
+playing each song for a few seconds shows. A folder stands for the .ay files
+under it, in name order. A name ending in .ini is a description script, built in
+memory exactly as kestrune would build it, then inspected.
+
+Options:
+  --json            one JSON object per file per line instead of text
+  -q, --quiet       only the files with a warning or an error
+  --no-play         no play checks, only structure and findings
+  --seconds S       play each song S seconds (default 3; up to 3600)
+  -j N, --jobs N    N play checks at once (default: one per processor)
+  --time-limit S    a play check still running after S seconds is stopped and
+                    reported as player-hang (default 10 + the seconds played)
+  --wav OUT.wav     render S seconds (default: the song's length, or 10) of
+                    track N (default 1, the first song) to a 16-bit stereo WAV
+                    file at 44100 Hz
+
+Exit status:
+  0  no file has an error finding
+  1  a file has one (a file that cannot be read or a script that does not build
+     counts as one), or the WAV file could not be made
+  2  wrong arguments
+
+Manual: man kestrune-check, or doc/kestrune-check.1 in the source.
+)";
+}
+
+}  // namespace kestrune::check

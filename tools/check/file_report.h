@@ -1,0 +1,111 @@
+// Everything kestrune-check has to say about one file: its inspection, and the per-song results
+// of the parts that run beside it (the play checks with libgme; the song lengths found by
+// emulation, once that part is wired in), each computed on its own and only gathered here for
+// the output.
+#ifndef KESTRUNE_TOOLS_CHECK_FILE_REPORT_H_
+#define KESTRUNE_TOOLS_CHECK_FILE_REPORT_H_
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check_findings.h"
+#include "inspection.h"
+
+namespace kestrune::check {
+
+// What playing one song with libgme showed.
+struct SongPlay {
+  enum class Outcome : std::uint8_t {
+    kNotPlayed,  // kept from libgme by a finding (InspectedSong::blockingFinding), or no play
+    kStarted,
+    kRefused,  // libgme did not start it; `warning` holds its error
+    kCrashed,  // the child process playing it died; see the player-crash finding
+    kHung,     // stopped at the time limit; see the player-hang finding
+  };
+  Outcome outcome = Outcome::kNotPlayed;
+  // libgme's warnings while loading the file and starting the song, "; " between them, or its
+  // error when it did not start the song. Empty for none.
+  std::string warning;
+  double levelDbfs = -std::numeric_limits<double>::infinity();  // over the seconds played
+  double toneHz = 0.0;  // the strongest tone in the first window; 0 when that window is silent
+  bool sounds = false;  // level above the silence threshold
+};
+
+// How a song ends, as the emulation of its code finds it (tools/check/length/, wired in by
+// --length). Only carried and printed here.
+struct SongLength {
+  enum class End : std::uint8_t { kLoop, kSilence, kNone };
+  End end = End::kNone;
+  std::int64_t introFrames = 0;
+  std::int64_t loopFrames = 0;
+  bool exact = false;  // the whole machine repeats, not only the sound chip's registers
+  std::int64_t suggestedLengthFrames = 0;
+  std::int64_t suggestedFadeFrames = 0;
+};
+
+// "loop", "silence" or "none".
+inline std::string_view SongEndName(SongLength::End end) {
+  switch (end) {
+    case SongLength::End::kLoop:
+      return "loop";
+    case SongLength::End::kSilence:
+      return "silence";
+    case SongLength::End::kNone:
+      break;
+  }
+  return "none";
+}
+
+struct FileReport {
+  std::string path;     // as given on the command line, or the folder's path and the name
+  bool script = false;  // a description script, built in memory
+  // The bytes inspected: the file's, or the script's image. Shared, so that the inspection's
+  // views stay valid wherever the report moves, and the play checks can use them.
+  std::shared_ptr<const std::string> bytes;
+  std::optional<Inspection> inspection;  // absent when the file could not be read or built
+  std::string buildReport;  // kestrune's report for a script that did not build, as it prints it
+  // The findings beyond the inspection's: the file could not be read or built, or playing the
+  // songs showed them.
+  std::vector<Finding> findings;
+  std::vector<SongPlay> play;                      // one per song when played, else empty
+  std::vector<std::optional<SongLength>> lengths;  // one per song when measured, else empty
+
+  int SongCount() const {
+    return inspection && inspection->read.file
+               ? static_cast<int>(inspection->read.file->songs.size())
+               : 0;
+  }
+};
+
+// Calls `visit` for every finding of the report: the inspection's, then the others.
+template <typename Visit>
+void ForEachFinding(const FileReport& report, Visit&& visit) {
+  if (report.inspection) {
+    for (const Finding& finding : report.inspection->findings) visit(finding);
+  }
+  for (const Finding& finding : report.findings) visit(finding);
+}
+
+// The highest severity among the report's findings, or nothing when it has none.
+inline std::optional<Severity> WorstSeverity(const FileReport& report) {
+  std::optional<Severity> worst;
+  ForEachFinding(report, [&](const Finding& finding) {
+    if (!worst || finding.severity() > *worst) worst = finding.severity();
+  });
+  return worst;
+}
+
+// Whether the file counts as clean: no finding above a note.
+inline bool IsClean(const FileReport& report) {
+  const std::optional<Severity> worst = WorstSeverity(report);
+  return !worst || *worst == Severity::kNote;
+}
+
+}  // namespace kestrune::check
+
+#endif  // KESTRUNE_TOOLS_CHECK_FILE_REPORT_H_

@@ -1,0 +1,352 @@
+#include "text_report.h"
+
+#include <string_view>
+
+#include "append_format.h"
+
+namespace kestrune::check {
+namespace {
+
+// Labels stand in a column of this width after their indent, so that every value of a file's
+// block begins in the same column.
+constexpr std::size_t kFileLabel = 16;  // after two blanks
+constexpr std::size_t kSongLabel = 14;  // after four blanks
+
+void FileLabel(std::string& out, std::string_view label) {
+  out += "  ";
+  AppendPadded(out, label, kFileLabel);
+}
+
+void SongLabel(std::string& out, std::string_view label) {
+  out += "    ";
+  AppendPadded(out, label, kSongLabel);
+}
+
+// "song 7" or "block 2" as a label of the column's width, after `indent` blanks.
+void NumberedLabel(std::string& out, std::size_t indent, std::string_view word, std::size_t number,
+                   std::size_t width) {
+  out.append(indent, ' ');
+  const std::size_t start = out.size();
+  out += word;
+  AppendDecimal(out, static_cast<std::int64_t>(number));
+  const std::size_t length = out.size() - start;
+  out.append(length < width ? width - length : 1, ' ');
+}
+
+// `value` in hexadecimal after a '#', at least four digits: a block that runs past #FFFF ends at
+// an address of five.
+void AppendAddress(std::string& out, std::int64_t value) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  char text[24];
+  char* const end = text + sizeof text;
+  char* at = end;
+  int digits = 0;
+  do {
+    *--at = kDigits[value & 15];
+    value >>= 4;
+    ++digits;
+  } while (value > 0 || digits < 4);
+  *--at = '#';
+  out.append(at, static_cast<std::size_t>(end - at));
+}
+
+void AppendRightAligned(std::string& out, std::int64_t value, std::size_t width) {
+  const std::size_t start = out.size();
+  AppendDecimal(out, value);
+  const std::size_t length = out.size() - start;
+  if (length < width) out.insert(start, width - length, ' ');
+}
+
+void AppendText(std::string& out, const AyText& text) {
+  if (text.present) {
+    AppendQuotedText(out, text.bytes);
+  } else {
+    out += "none";
+  }
+}
+
+void AppendFramesAndCount(std::string& out, std::int64_t frames) {
+  AppendFrames(out, frames);
+  out += " (";
+  AppendDecimal(out, frames);
+  out += frames == 1 ? " frame)" : " frames)";
+}
+
+void AppendBlock(std::string& out, const AyBlock& block, const InspectedBlock& inspected,
+                 std::int64_t file_size) {
+  const std::int64_t address = block.entry.address;
+  const std::int64_t length = block.entry.length;
+  const std::size_t start = out.size();
+  AppendAddress(out, address);
+  if (length > 0) {
+    out += '-';
+    AppendAddress(out, address + length - 1);
+  }
+  out.append(start + 14 > out.size() ? start + 14 - out.size() : 1, ' ');
+  AppendRightAligned(out, length, 5);
+  out += length == 1 ? " byte   data at " : " bytes  data at ";
+  AppendDecimal(out, block.dataPosition);
+  const auto in_file = static_cast<std::int64_t>(block.data.size());
+  if (block.dataPosition < 0 || block.dataPosition > file_size ||
+      (block.dataPosition == file_size && length > 0)) {
+    out += ", outside the file";
+  } else if (in_file < length) {
+    out += ", ";
+    AppendDecimal(out, in_file);
+    out += " in the file";
+  }
+  if (inspected.sharedCount > 0) {
+    out += "  shared with ";
+    const int listed = std::min(inspected.sharedCount, InspectedBlock::kListedShares);
+    for (int k = 0; k < listed; ++k) {
+      if (k > 0) out += ", ";
+      const BlockRef ref = inspected.sharedWith[static_cast<std::size_t>(k)];
+      AppendDecimal(out, ref.song);
+      out += '.';
+      AppendDecimal(out, ref.block);
+    }
+    if (inspected.sharedCount > listed) {
+      out += " and ";
+      AppendDecimal(out, inspected.sharedCount - listed);
+      out += " more";
+    }
+  }
+  out += '\n';
+}
+
+void AppendPlay(std::string& out, const SongPlay& play, const Inspection& inspection,
+                const InspectedSong& song) {
+  SongLabel(out, "play");
+  switch (play.outcome) {
+    case SongPlay::Outcome::kNotPlayed: {
+      out += "not played";
+      if (song.blockingFinding >= 0) {
+        const Finding& reason = inspection.findings[static_cast<std::size_t>(song.blockingFinding)];
+        out += ": ";
+        out += reason.rule().code;
+        if (reason.position != Finding::kNoPosition) {
+          out += " at ";
+          AppendDecimal(out, reason.position);
+        }
+      }
+      break;
+    }
+    case SongPlay::Outcome::kStarted:
+      out += "starts";
+      if (!play.warning.empty()) {
+        out += ", warning ";
+        AppendQuotedText(out, play.warning);
+      }
+      if (play.sounds) {
+        out += ", level ";
+        AppendFixed(out, play.levelDbfs, 1);
+        if (play.toneHz > 0) {
+          out += " dBFS, tone ";
+          AppendFixed(out, play.toneHz, 1);
+          out += " Hz";
+        } else {
+          out += " dBFS, no tone at the start";
+        }
+      } else {
+        out += ", silent";
+      }
+      break;
+    case SongPlay::Outcome::kRefused:
+      out += "does not start: ";
+      AppendQuotedText(out, play.warning);
+      break;
+    case SongPlay::Outcome::kCrashed:
+      out += "crashed libgme (player-crash)";
+      break;
+    case SongPlay::Outcome::kHung:
+      out += "stopped at the time limit (player-hang)";
+      break;
+  }
+  out += '\n';
+}
+
+void AppendLength(std::string& out, const SongLength& length) {
+  SongLabel(out, "found");
+  out += SongEndName(length.end);
+  out += ", intro ";
+  AppendFramesAndCount(out, length.introFrames);
+  out += ", loop ";
+  AppendFramesAndCount(out, length.loopFrames);
+  out += length.exact ? ", exact" : ", audible only";
+  out += "; suggested ";
+  AppendFrames(out, length.suggestedLengthFrames);
+  out += " and fade ";
+  AppendFrames(out, length.suggestedFadeFrames);
+  out += '\n';
+}
+
+void AppendSong(std::string& out, const FileReport& report, std::size_t index) {
+  const Inspection& inspection = *report.inspection;
+  const AySong& song = inspection.read.file->songs[index];
+  const InspectedSong& inspected = inspection.songs[index];
+  NumberedLabel(out, 2, "song ", index, kFileLabel);
+  AppendText(out, song.name);
+  out += '\n';
+  if (song.dataPosition) {
+    SongLabel(out, "length");
+    AppendFramesAndCount(out, song.data.songLength);
+    out += "  fade ";
+    AppendFramesAndCount(out, song.data.fadeLength);
+    out += "\n";
+    SongLabel(out, "registers");
+    out += "hi ";
+    AppendHexByte(out, song.data.hiReg);
+    out += "  lo ";
+    AppendHexByte(out, song.data.loReg);
+    if (song.pointsPosition) {
+      out += "  stack ";
+      AppendHexWord(out, song.points.stack);
+      out += "  init ";
+      AppendHexWord(out, song.points.init);
+      out += "  interrupt ";
+      AppendHexWord(out, song.points.interrupt);
+    }
+    out += '\n';
+  }
+  const auto file_size = static_cast<std::int64_t>(inspection.bytes.size());
+  for (std::size_t j = 0; j < song.blocks.size(); ++j) {
+    NumberedLabel(out, 4, "block ", j, kSongLabel);
+    AppendBlock(out, song.blocks[j], inspected.blocks[j], file_size);
+  }
+  if (!song.blocks.empty()) {
+    SongLabel(out, "memory");
+    out.append(inspected.memoryMap.data(), inspected.memoryMap.size());
+    out += '\n';
+  }
+  if (index < report.play.size()) AppendPlay(out, report.play[index], inspection, inspected);
+  if (index < report.lengths.size() && report.lengths[index]) {
+    AppendLength(out, *report.lengths[index]);
+  }
+}
+
+void AppendPlayers(std::string& out, std::uint16_t players) {
+  bool first = true;
+  for (int bit = 0; bit < kPlayerCount; ++bit) {
+    if ((players & (1u << bit)) == 0) continue;
+    out += first ? " [" : ", ";
+    out += PlayerName(bit);
+    first = false;
+  }
+  if (!first) out += ']';
+}
+
+void AppendFinding(std::string& out, const Finding& finding) {
+  const FindingRule& rule = finding.rule();
+  out += "    ";
+  AppendPadded(out, SeverityName(rule.severity), 9);
+  AppendPadded(out, rule.code, 25);
+  const std::size_t position = out.size();
+  if (finding.position != Finding::kNoPosition) {
+    out += "at ";
+    AppendDecimal(out, finding.position);
+  } else {
+    out += '-';
+  }
+  const std::size_t width = out.size() - position;
+  out.append(width < 10 ? 11 - width : 1, ' ');
+  AppendFindingPlaceAndMeaning(finding, out);
+  if (!finding.detail.empty()) {
+    // What libgme or kestrune said: its line ends (of a report) as blanks, anything else that is
+    // not printable escaped.
+    std::string detail = finding.detail;
+    for (char& c : detail) {
+      if (c == '\r' || c == '\n') c = ' ';
+    }
+    while (!detail.empty() && detail.back() == ' ') detail.pop_back();
+    out += ": ";
+    AppendPrintable(out, detail);
+  }
+  AppendPlayers(out, rule.players);
+  out += '\n';
+}
+
+}  // namespace
+
+void AppendTextReport(const FileReport& report, std::string& out) {
+  out += report.path;
+  const int songs = report.SongCount();
+  if (report.inspection) {
+    out += report.script ? ": script built in memory, " : ": ";
+    if (report.inspection->read.file) {
+      AppendDecimal(out, songs);
+      out += songs == 1 ? " song, " : " songs, ";
+    }
+    AppendDecimal(out, static_cast<std::int64_t>(report.inspection->bytes.size()));
+    out += report.inspection->bytes.size() == 1 ? " byte\n" : " bytes\n";
+  } else {
+    out += report.script ? ": script not built\n" : ": not read\n";
+  }
+  // A script's failure as kestrune prints it, byte for byte.
+  out += report.buildReport;
+  if (report.inspection && report.inspection->read.file) {
+    const Inspection& inspection = *report.inspection;
+    const AyFile& file = *inspection.read.file;
+    FileLabel(out, "versions");
+    out += "file ";
+    AppendDecimal(out, file.header.fileVersion);
+    out += ", player ";
+    AppendDecimal(out, file.header.playerVersion);
+    out += '\n';
+    FileLabel(out, "first song");
+    AppendDecimal(out, file.header.firstSong);
+    out += '\n';
+    FileLabel(out, "author");
+    AppendText(out, file.author);
+    out += '\n';
+    FileLabel(out, "misc");
+    AppendText(out, file.misc);
+    out += '\n';
+    FileLabel(out, "ripper");
+    if (file.ripper.empty()) {
+      out += "none";
+    } else {
+      AppendQuotedText(out, file.ripper);
+    }
+    out += '\n';
+    for (std::size_t i = 0; i < file.songs.size(); ++i) AppendSong(out, report, i);
+  }
+  bool any = false;
+  ForEachFinding(report, [&](const Finding& finding) {
+    if (!any) out += "  findings\n";
+    any = true;
+    AppendFinding(out, finding);
+  });
+  if (!any) {
+    FileLabel(out, "findings");
+    out += "none\n";
+  }
+  out += '\n';
+}
+
+void RunTotals::Count(const FileReport& report) {
+  ++files;
+  songs += static_cast<std::uint64_t>(report.SongCount());
+  const std::optional<Severity> worst = WorstSeverity(report);
+  if (worst == Severity::kError) {
+    ++withErrors;
+  } else if (worst == Severity::kWarning) {
+    ++withWarnings;
+  } else {
+    ++clean;
+  }
+}
+
+void AppendSummary(const RunTotals& totals, std::string& out) {
+  AppendGrouped(out, totals.files);
+  out += totals.files == 1 ? " file, " : " files, ";
+  AppendGrouped(out, totals.songs);
+  out += totals.songs == 1 ? " song: " : " songs: ";
+  AppendGrouped(out, totals.clean);
+  out += " clean, ";
+  AppendGrouped(out, totals.withWarnings);
+  out += " with warnings, ";
+  AppendGrouped(out, totals.withErrors);
+  out += " with errors\n";
+}
+
+}  // namespace kestrune::check
