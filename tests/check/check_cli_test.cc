@@ -236,11 +236,17 @@ TEST_F(CheckCli, ScriptsBuiltInMemory) {
   }
   for (const std::string name : {"bad-number.ini", "no-file.ini", "no-length.ini", "gone.ini"}) {
     SCOPED_TRACE(name);
-    const testing::ProgramRun built = testing::RunProgram(KESTRUNE_BINARY, {name}, folder_);
+    // kestrune's report and the hints it gives a person, as it gives them when asked to.
+    testing::RunOptions with_hints;
+    with_hints.errors = testing::StandardError::kCaptured;
+    with_hints.environment = std::vector<std::string>{"KESTRUNE_HINTS=1"};
+    const testing::ProgramRun built =
+        testing::RunProgram(KESTRUNE_BINARY, {name}, folder_, with_hints);
     ASSERT_EQ(built.exit_status, 1);
+    ASSERT_FALSE(built.errors.empty());
     const testing::ProgramRun checked = Check({"--no-play", name});
     EXPECT_EQ(checked.exit_status, 1);
-    EXPECT_EQ(checked.output.rfind(name + ": script not built\n" + built.output +
+    EXPECT_EQ(checked.output.rfind(name + ": script not built\n" + built.output + built.errors +
                                        "  findings\n    error    script-error",
                                    0),
               0u)

@@ -68,7 +68,8 @@ struct FileReport {
   // views stay valid wherever the report moves, and the play checks can use them.
   std::shared_ptr<const std::string> bytes;
   std::optional<Inspection> inspection;  // absent when the file could not be read or built
-  std::string buildReport;  // kestrune's report for a script that did not build, as it prints it
+  // kestrune's report for a script that did not build, as it prints it, then its hints
+  std::string buildReport;
   // The findings beyond the inspection's: the file could not be read or built, or playing the
   // songs showed them.
   std::vector<Finding> findings;
