@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -157,6 +158,41 @@ TEST_F(UnpackCliTest, RefusedRunsWriteNothing) {
             "kestrune-unpack: nothing written\n");
 #endif
 }
+
+#ifndef _WIN32
+// A write that fails on a real disk (here a file-size limit, which makes writes fail instead of
+// ending the process) takes back every file the run made, the folder included, and leaves no
+// temporary file.
+TEST_F(UnpackCliTest, AFailedWriteLeavesNothing) {
+  if (std::getenv("KESTRUNE_TEST_LAUNCHER") != nullptr) {
+    GTEST_SKIP() << "the limit is set by the build machine's shell, which an emulator cannot run";
+  }
+  WriteFile(folder_ / "small.bin", std::string(100, 's'));
+  WriteFile(folder_ / "big.bin", std::string(6000, 'b'));
+  WriteFile(folder_ / "two.ini",
+            testing::Script({"newsong", "songlength = 1", "codename = small.bin",
+                             "codeaddress = #4000", "codename = big.bin", "codeaddress = #8000"}));
+  ASSERT_EQ(Kestrune({"two.ini"}, folder_).exit_status, 0);
+  // A limit of 4 blocks: 2048 or 4096 bytes, as the shell counts them.
+  const ProgramRun run = testing::RunProgram(
+      "/bin/sh", {"-c", "ulimit -f 4 && exec \"$0\" \"$@\"", KESTRUNE_UNPACK_BINARY, "two.ay"},
+      folder_);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.output,
+            "kestrune-unpack: cannot write two/song00-block1-8000.bin: Disk full.\n"
+            "kestrune-unpack: nothing written\n");
+  EXPECT_FALSE(fs::exists(folder_ / "two"));
+
+  // Into a folder that exists, which stays, with nothing in it.
+  fs::create_directory(folder_ / "kept");
+  const ProgramRun again = testing::RunProgram(
+      "/bin/sh",
+      {"-c", "ulimit -f 4 && exec \"$0\" \"$@\"", KESTRUNE_UNPACK_BINARY, "two.ay", "-o", "kept"},
+      folder_);
+  EXPECT_EQ(again.exit_status, 1);
+  EXPECT_TRUE(Names(folder_ / "kept").empty());
+}
+#endif
 
 TEST_F(UnpackCliTest, HelpVersionAndUsage) {
   ProgramRun run = Unpack({"--help"});

@@ -454,11 +454,14 @@ TEST(UnpackPlanTest, Substitutes) {
   UnpackPlan plan = Plan(WithWord(42 + kFieldOffset<&SongData::songLength>, 0));
   EXPECT_NE(plan.script.find("name = Two\r\nsonglength = 2:30\r\n"), std::string::npos);
 
-  plan = Plan(WithWord(78, 5));
+  // The block files are views into the file's bytes, which must stay.
+  const std::string cut_by_the_end = WithWord(78, 5);
+  plan = Plan(cut_by_the_end);
   ASSERT_EQ(plan.blockFiles.size(), 2u);
   EXPECT_EQ(plan.blockFiles[1].bytes, "xy");
 
-  plan = Plan(WithWord(68, 0xFFFE));
+  const std::string cut_by_the_top = WithWord(68, 0xFFFE);
+  plan = Plan(cut_by_the_top);
   ASSERT_EQ(plan.blockFiles.size(), 2u);
   EXPECT_EQ(plan.blockFiles[0].name, "song00-block0-FFFE.bin");
   EXPECT_EQ(plan.blockFiles[0].bytes, "ab");
