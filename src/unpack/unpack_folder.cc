@@ -14,7 +14,8 @@ namespace kestrune {
 namespace {
 
 // The failure of a folder operation, with the message the program gives for its error.
-Status FolderFailure(const std::error_code& error, const std::string& path, FailureSite site) {
+Status FolderFailure(const std::error_code& error, [[maybe_unused]] const std::string& path,
+                     FailureSite site) {
 #ifdef _WIN32
   return Status::Failure(FailureKind::kInOut, error.value(), error.message(),
                          static_cast<std::uint32_t>(site));
