@@ -49,20 +49,31 @@ void CheckCommand(std::string_view bytes) {
     total += static_cast<std::int64_t>(content.size());
   }
   FUZZ_CHECK(total <= kestrune::kMaxUnpackedBytes);
-  const bool verified = outcome.report.find("verify: ") != std::string::npos;
+  // The report's lines: texts of the file stand in them only quoted, without line ends.
+  bool verified = false;  // a line "verify: ..."
+  bool identical_or_equivalent = false;
+  bool substituted = false;  // a report of a field the script cannot say as it is
+  std::size_t begin = 0;
+  for (std::size_t end; (end = outcome.report.find('\n', begin)) != std::string::npos;
+       begin = end + 1) {
+    const std::string_view line = std::string_view(outcome.report).substr(begin, end - begin);
+    if (line.substr(0, 8) == "verify: ") {
+      verified = true;
+      identical_or_equivalent = line == "verify: identical" || line.substr(8, 11) == "equivalent ";
+    } else if (line.substr(0, 2) != "  " && line.find("; --lossy: ") != std::string_view::npos) {
+      substituted = true;
+    }
+    // Only the layout can keep kestrune from building the script: every value it holds is one
+    // the language takes.
+    constexpr std::string_view kStops = "kestrune stops with \"";
+    if (line.substr(0, 14) == "file: layout: ") {
+      FUZZ_CHECK(line.substr(14, kStops.size()) == kStops);
+      FUZZ_CHECK(line.substr(14 + kStops.size(), 7) == "Error: ");
+    }
+  }
+  FUZZ_CHECK(begin == outcome.report.size());  // every line ended
   FUZZ_CHECK(folder.files().empty() == (outcome.exitStatus != kestrune::kUnpackDone && !verified));
-  // Only the layout can keep kestrune from building the script: every value it holds is one the
-  // language takes.
-  constexpr std::string_view kStops = "kestrune stops with \"";
-  for (std::size_t at = outcome.report.find(kStops); at != std::string::npos;
-       at = outcome.report.find(kStops, at + 1)) {
-    FUZZ_CHECK(outcome.report.compare(at + kStops.size(), 7, "Error: ") == 0);
-  }
-  const bool substituted = outcome.report.find("; --lossy: ") != std::string::npos;
-  if (verified && !substituted) {
-    FUZZ_CHECK(outcome.report.find("verify: identical\n") != std::string::npos ||
-               outcome.report.find("verify: equivalent ") != std::string::npos);
-  }
+  if (verified && !substituted) FUZZ_CHECK(identical_or_equivalent);
 }
 
 }  // namespace
