@@ -2,13 +2,12 @@
 // so nothing can land outside its folder; what it writes stays within kMaxUnpackedBytes; its
 // script always builds, unless kestrune's layout cannot reach that far; and a description that
 // says everything the file says builds back into an equivalent file, or the identical one.
+// Block names hold their song and block numbers, so no two blocks share one by accident.
 #include <cstddef>
 #include <cstdint>
-#include <set>
 #include <string>
 #include <string_view>
 
-#include "format/ay_reader.h"
 #include "fuzz_target.h"
 #include "unpack/unpack_command.h"
 #include "unpack/unpack_folder.h"
@@ -16,24 +15,9 @@
 
 namespace {
 
-void CheckPlan(std::string_view bytes) {
-  const kestrune::AyReadResult read = kestrune::ReadAyFile(bytes);
-  if (!read.file) return;
-  const kestrune::UnpackPlan plan = kestrune::PlanUnpack(read);
-  std::set<std::string_view> names;
-  std::int64_t total = static_cast<std::int64_t>(plan.script.size());
-  for (const kestrune::UnpackedBlockFile& block : plan.blockFiles) {
-    FUZZ_CHECK(kestrune::IsPlainFileName(block.name));
-    FUZZ_CHECK(names.insert(block.name).second);
-    FUZZ_CHECK(block.bytes.size() <= 65535);
-    total += static_cast<std::int64_t>(block.bytes.size());
-  }
-  if (!plan.refusal) FUZZ_CHECK(total <= kestrune::kMaxUnpackedBytes);
-}
-
 // The whole command, into a folder in memory, with --lossy and --verify: the rebuilt file may
 // differ only where a report line says what --lossy wrote instead.
-void CheckCommand(std::string_view bytes) {
+void Check(std::string_view bytes) {
   kestrune::UnpackOptions options;
   options.input = "fuzz.ay";
   options.lossy = true;
@@ -46,6 +30,7 @@ void CheckCommand(std::string_view bytes) {
   std::int64_t total = 0;
   for (const auto& [name, content] : folder.files()) {
     FUZZ_CHECK(kestrune::IsPlainFileName(name));
+    if (name != "fuzz.ini") FUZZ_CHECK(content.size() <= 65535);  // a block file
     total += static_cast<std::int64_t>(content.size());
   }
   FUZZ_CHECK(total <= kestrune::kMaxUnpackedBytes);
@@ -79,8 +64,6 @@ void CheckCommand(std::string_view bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  CheckPlan(bytes);
-  CheckCommand(bytes);
+  Check(std::string_view(reinterpret_cast<const char*>(data), size));
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "builder/pipeline.h"
+#include "unpack/block_file_views.h"
 
 namespace kestrune {
 
@@ -22,10 +23,8 @@ Rebuilt Rebuild(ByteSource& script, BlockFileSource& blocks, const AyFile& origi
 }
 
 Rebuilt RebuildPlan(const UnpackPlan& plan, const AyFile& original) {
-  MemoryBlockFiles blocks;
-  for (const UnpackedBlockFile& block : plan.blockFiles) {
-    blocks.Put(block.name, std::string(block.bytes));
-  }
+  BlockFileViews blocks;
+  for (const UnpackedBlockFile& block : plan.blockFiles) blocks.Put(block.name, block.bytes);
   MemoryByteSource script(plan.script);
   return Rebuild(script, blocks, original);
 }

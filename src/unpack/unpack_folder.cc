@@ -123,7 +123,7 @@ Result<std::unique_ptr<ByteSource>> MemoryUnpackFolder::OpenScript(std::string_v
 }
 
 BlockFileSource& MemoryUnpackFolder::BlockFiles() {
-  blocks_ = MemoryBlockFiles();
+  blocks_ = BlockFileViews();
   for (const auto& [name, content] : files_) blocks_.Put(name, content);
   return blocks_;
 }

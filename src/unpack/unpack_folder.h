@@ -11,6 +11,7 @@
 #include "base/byte_stream.h"
 #include "base/status.h"
 #include "builder/block_files.h"
+#include "unpack/block_file_views.h"
 #include "unpack/unpack_plan.h"
 
 namespace kestrune {
@@ -119,7 +120,7 @@ class MemoryUnpackFolder : public UnpackFolder {
   std::map<std::string, std::string, std::less<>> files_;
   std::vector<std::string> others_;
   std::string failing_;
-  MemoryBlockFiles blocks_;  // a copy of files_, made by BlockFiles()
+  BlockFileViews blocks_;  // views of files_, made by BlockFiles()
 };
 
 // Whether `name` is one that kestrune-unpack makes: 1 to 255 bytes of ASCII letters, digits,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <utility>
 
@@ -88,7 +89,8 @@ class Planner {
     SayRipper();
 
     plan_.unsayable = std::move(file_lines_);
-    plan_.unsayable.insert(plan_.unsayable.end(), song_lines_.begin(), song_lines_.end());
+    plan_.unsayable.insert(plan_.unsayable.end(), std::make_move_iterator(song_lines_.begin()),
+                           std::make_move_iterator(song_lines_.end()));
     FindUnreferenced();
     if (songs_.empty()) {
       plan_.refusal = "file: no song can be said, so there is nothing to write";
@@ -202,14 +204,17 @@ class Planner {
 
   // The block file that holds what `block` loads, made when it is new.
   std::size_t SayBlock(int song, int number, const AyBlock& block) {
-    const std::string where = "song " + std::to_string(song) + " block " + std::to_string(number);
+    // Made only for a report: most blocks have none.
+    const auto where = [&]() {
+      return "song " + std::to_string(song) + " block " + std::to_string(number);
+    };
     const BlockEntry& entry = block.entry;
     std::int64_t position = block.dataPosition;
     std::string_view data = block.data;
     const bool outside =
         position < 0 || position > size_ || (position == size_ && entry.length > 0);
     if (entry.offset == 0) {
-      Unsayable(song_lines_, where, "data pointer", "0, which libgme takes for no data",
+      Unsayable(song_lines_, where(), "data pointer", "0, which libgme takes for no data",
                 "the " + Bytes(static_cast<std::int64_t>(data.size())) + " from position " +
                     std::to_string(position) +
                     " on, the pointer's own, that players which follow it load");
@@ -223,18 +228,18 @@ class Planner {
         data = file_.bytes.substr(static_cast<std::size_t>(position),
                                   std::min<std::int64_t>(entry.length, size_ - position));
         extra_used_.push_back({position, position + static_cast<std::int64_t>(data.size())});
-        Unsayable(song_lines_, where, "data pointer", why,
+        Unsayable(song_lines_, where(), "data pointer", why,
                   "the bytes at position " + std::to_string(position) +
                       ", where players that read it unsigned find them");
       } else {
         position = -1;
         data = {};
-        Unsayable(song_lines_, where, "data pointer", why + ", read unsigned as well",
+        Unsayable(song_lines_, where(), "data pointer", why + ", read unsigned as well",
                   "an empty block, which loads nothing");
       }
     }
     if (position >= 0 && data.size() < entry.length) {
-      Unsayable(song_lines_, where, "length",
+      Unsayable(song_lines_, where(), "length",
                 Bytes(entry.length) + ", but the file holds " +
                     Bytes(static_cast<std::int64_t>(data.size())) + " from position " +
                     std::to_string(position) + " on",
@@ -243,7 +248,7 @@ class Planner {
     }
     if (entry.address + static_cast<std::int64_t>(data.size()) > kAddressSpace) {
       const auto fit = static_cast<std::size_t>(kAddressSpace - entry.address);
-      Unsayable(song_lines_, where, "length",
+      Unsayable(song_lines_, where(), "length",
                 "the " + Bytes(static_cast<std::int64_t>(data.size())) + " loaded at " +
                     Hex(entry.address) + " run past address #FFFF",
                 "the first " + Bytes(static_cast<std::int64_t>(fit)) +
