@@ -15,7 +15,7 @@ cmake --build --preset fuzz -j "$(nproc)"
 
 seconds=${FUZZ_SECONDS:-60}
 targets=(script_line_fuzzer number_fuzzer pipeline_fuzzer ay_reader_fuzzer ay_round_trip_fuzzer
-  check_inspection_fuzzer)
+  check_inspection_fuzzer ay_unpack_fuzzer)
 
 # The reader starts from images built from the pipeline's scripts and, where they are at hand,
 # the real files of public collections beside the project; none of them is kept in fuzz/.
@@ -28,12 +28,13 @@ declare -A pids
 for target in "${targets[@]}"; do
   mkdir -p "build/fuzz/corpus-${target}"
   dict=()
-  case "$target" in number_fuzzer | ay_reader_fuzzer | check_inspection_fuzzer) ;;
+  case "$target" in number_fuzzer | ay_reader_fuzzer | check_inspection_fuzzer | ay_unpack_fuzzer) ;;
     *) dict=(-dict=fuzz/script.dict) ;;
   esac
   inputs=("fuzz/corpus/${target}")
   limits=()
-  if [ "$target" = ay_reader_fuzzer ] || [ "$target" = check_inspection_fuzzer ]; then
+  if [ "$target" = ay_reader_fuzzer ] || [ "$target" = check_inspection_fuzzer ] ||
+    [ "$target" = ay_unpack_fuzzer ]; then
     # The structure of a file lies in its first kilobytes; longer inputs only slow the run.
     inputs=("$seeds")
     [ -d "fuzz/corpus/${target}" ] && inputs+=("fuzz/corpus/${target}")

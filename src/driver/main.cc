@@ -1,5 +1,4 @@
 // The program's entry: the one place that prints a report and ends the process.
-#include <csignal>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -8,6 +7,7 @@
 #include "builder/block_files.h"
 #include "builder/pipeline.h"
 #include "driver/output_name.h"
+#include "driver/print_text.h"
 #include "driver/process.h"
 #include "driver/report.h"
 
@@ -20,18 +20,8 @@ int Print(const std::string& text, int exit_status) {
   return exit_status;
 }
 
-// Prints the text that the run was asked for (--help, --version). The text is the run's whole
-// work, so when standard output cannot take all of it (a full disk, a closed standard output, a
-// pipe whose reader has gone) the run has failed, as with GNU tools. A broken pipe then fails the
-// write instead of ending the process by SIGPIPE; the build runs keep the signal's default.
-int PrintAskedFor(const std::string& text) {
-#ifdef SIGPIPE
-  std::signal(SIGPIPE, SIG_IGN);
-#endif
-  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-  const bool flushed = std::fflush(stdout) == 0;
-  const bool closed = std::fclose(stdout) == 0;
-  return written && flushed && closed ? kestrune::kExitSuccess : kestrune::kExitFailure;
+int PrintAsked(const std::string& text) {
+  return kestrune::PrintAskedFor(text) ? kestrune::kExitSuccess : kestrune::kExitFailure;
 }
 
 }  // namespace
@@ -41,9 +31,11 @@ int main(int argc, char** argv) {
   const std::vector<std::string> arguments = kestrune::ProgramArguments(argc, argv);
   if (arguments.size() != 2) return Print(kestrune::UsageText(), kestrune::kExitUsage);
   const std::string_view argument = arguments[1];
-  if (argument == "--help" || argument == "-h") return PrintAskedFor(kestrune::HelpText());
+  // --help and --version print the text that is the run's whole work: a write that fails fails
+  // the run; the build runs keep SIGPIPE's default.
+  if (argument == "--help" || argument == "-h") return PrintAsked(kestrune::HelpText());
   if (argument == "--version") {
-    return PrintAskedFor(std::string("Kestrune ") + KESTRUNE_VERSION + "\r\n");
+    return PrintAsked(std::string("Kestrune ") + KESTRUNE_VERSION + "\r\n");
   }
   kestrune::InstallInterruptHandlers();
   kestrune::DiskBlockFiles block_files;

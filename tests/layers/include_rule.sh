@@ -12,6 +12,7 @@ declare -A allowed=(
   [script]="base model script"
   [format]="base model format"
   [builder]="base io model script format builder"
+  [unpack]="base io model script format builder unpack"
   [driver]="base io model script format builder driver"
 )
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,7 +88,13 @@ enum class CraftedLayout {
   kDataBeforeRecords,   // header, song table, block data, then the other records and texts
   kInterleavedPerSong,  // header, song table, then per song: data, points, list, name, blocks
   kPaddedToEvenFields,  // as the first, with a zero byte after each odd-length text
+  kSharedData,          // as the first, with equal texts and equal block data placed once
+  kUnreferencedBytes,   // as the first, with kCraftedPadding zero bytes after every part
 };
+
+// The bytes that kUnreferencedBytes puts after the song table, each song's records, each text
+// and each block's data: nothing points at them.
+inline constexpr std::size_t kCraftedPadding = 3;
 
 // Lays `file` out in `layout`, every pointer aimed at its target.
 // REQUIRES: every pointer's distance fits in a signed 16-bit number.
@@ -102,13 +109,25 @@ inline std::string LayOutFile(const CraftedFile& file, CraftedLayout layout) {
   craft.Put(0, header);
   const std::size_t table = kRecordSize<ModuleHeader>;
   craft.Point(kFieldOffset<&ModuleHeader::songsPtr>, static_cast<std::int64_t>(table));
-  std::size_t cursor = table + songs * kRecordSize<SongEntry>;
   const bool pad = layout == CraftedLayout::kPaddedToEvenFields;
+  const bool share = layout == CraftedLayout::kSharedData;
+  // Gaps stay even, so that the records after them do.
+  const std::size_t gap = layout == CraftedLayout::kUnreferencedBytes ? kCraftedPadding : 0;
+  std::size_t cursor = table + songs * kRecordSize<SongEntry> + gap + gap % 2;
+  std::map<std::string, std::size_t> placed_texts, placed_data;  // for kSharedData
 
   const auto place_text = [&](std::string_view text, std::size_t field) {
+    if (share) {
+      const auto placed = placed_texts.find(std::string(text));
+      if (placed != placed_texts.end()) {
+        craft.Point(field, static_cast<std::int64_t>(placed->second));
+        return;
+      }
+      placed_texts.emplace(text, cursor);
+    }
     craft.PutText(cursor, text);
     craft.Point(field, static_cast<std::int64_t>(cursor));
-    cursor += text.size() + 1;
+    cursor += text.size() + 1 + gap;
     if (pad && cursor % 2 != 0) ++cursor;
   };
   const auto place_texts = [&]() {
@@ -119,20 +138,25 @@ inline std::string LayOutFile(const CraftedFile& file, CraftedLayout layout) {
     }
   };
   std::vector<std::size_t> data_at(songs), points_at(songs), list_at(songs);
+  // Records stay at even positions after an odd gap; the byte added is one more nothing uses.
+  const auto even = [&]() { cursor += gap % 2; };
   const auto place_data = [&](std::size_t i) {
     data_at[i] = cursor;
     craft.Point(table + i * kRecordSize<SongEntry> + kFieldOffset<&SongEntry::dataPtr>,
                 static_cast<std::int64_t>(cursor));
-    cursor += kRecordSize<SongData>;
+    cursor += kRecordSize<SongData> + gap;
+    even();
   };
   const auto place_points = [&](std::size_t i) {
     points_at[i] = cursor;
     craft.Put(cursor, file.songs[i].points);
-    cursor += kRecordSize<SongPoints>;
+    cursor += kRecordSize<SongPoints> + gap;
+    even();
   };
   const auto place_list = [&](std::size_t i) {
     list_at[i] = cursor;
-    cursor += file.songs[i].blocks.size() * kRecordSize<BlockEntry> + kBlockListEndSize;
+    cursor += file.songs[i].blocks.size() * kRecordSize<BlockEntry> + kBlockListEndSize + gap;
+    even();
     SongData data = file.songs[i].data;
     data.pointsPtr = static_cast<std::uint16_t>(points_at[i] -
                                                 (data_at[i] + kFieldOffset<&SongData::pointsPtr>));
@@ -151,9 +175,19 @@ inline std::string LayOutFile(const CraftedFile& file, CraftedLayout layout) {
       const CraftedBlock& block = file.songs[i].blocks[j];
       const std::size_t entry = list_at[i] + j * kRecordSize<BlockEntry>;
       craft.Put(entry, BlockEntry{block.address, static_cast<std::uint16_t>(block.data.size()), 0});
-      craft.Point(entry + kFieldOffset<&BlockEntry::offset>, static_cast<std::int64_t>(cursor));
+      const std::size_t field = entry + kFieldOffset<&BlockEntry::offset>;
+      if (share) {
+        const auto placed = placed_data.find(block.data);
+        if (placed != placed_data.end()) {
+          craft.Point(field, static_cast<std::int64_t>(placed->second));
+          continue;
+        }
+        placed_data.emplace(block.data, cursor);
+      }
+      craft.Point(field, static_cast<std::int64_t>(cursor));
       craft.PutBytes(cursor, block.data);
-      cursor += block.data.size();
+      cursor += block.data.size() + gap;
+      craft.Resize(std::max(cursor, craft.size()));
     }
     craft.PutWord(list_at[i] + file.songs[i].blocks.size() * kRecordSize<BlockEntry>, 0);
   };
@@ -161,6 +195,8 @@ inline std::string LayOutFile(const CraftedFile& file, CraftedLayout layout) {
   switch (layout) {
     case CraftedLayout::kRecordsTextsData:
     case CraftedLayout::kPaddedToEvenFields:
+    case CraftedLayout::kSharedData:
+    case CraftedLayout::kUnreferencedBytes:
       place_records_grouped();
       place_texts();
       for (std::size_t i = 0; i < songs; ++i) place_blocks(i);

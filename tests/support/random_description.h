@@ -71,11 +71,15 @@ inline unsigned Edgy(SplitMix64& random, unsigned max) {
 
 }  // namespace random_description_detail
 
-// A description whose every pointer stays within reach, so that it builds.
-inline RandomDescription MakeRandomDescription(SplitMix64& random) {
+// A description whose every pointer stays within reach, so that it builds. Its global lines come
+// first, or with `globals_anywhere` each before a random song's "newsong" line or after the last
+// song, as the language allows.
+inline RandomDescription MakeRandomDescription(SplitMix64& random, bool globals_anywhere = false) {
   namespace detail = random_description_detail;
   RandomDescription result;
   std::vector<std::string> lines;
+  std::vector<std::string> global_lines;
+  std::vector<std::string>& first_lines = globals_anywhere ? global_lines : lines;
   std::vector<std::string> texts;  // reused for sharing between author, misc and names
   const auto text = [&]() -> std::string {
     if (!texts.empty() && random.Below(3) == 0) return texts[random.Below(texts.size())];
@@ -91,13 +95,13 @@ inline RandomDescription MakeRandomDescription(SplitMix64& random) {
     result.blockFiles.emplace_back("block" + std::to_string(f) + ".bin", std::move(content));
   }
 
-  if (random.Coin()) lines.push_back("author = " + text());
-  if (random.Coin()) lines.push_back("misc = " + text());
-  if (random.Below(3) == 0) lines.push_back("ripper = " + detail::Text(random, 40));
+  if (random.Coin()) first_lines.push_back("author = " + text());
+  if (random.Coin()) first_lines.push_back("misc = " + text());
+  if (random.Below(3) == 0) first_lines.push_back("ripper = " + detail::Text(random, 40));
   if (random.Coin())
-    lines.push_back("fileversion = " + detail::Number(random, detail::Edgy(random, 255)));
+    first_lines.push_back("fileversion = " + detail::Number(random, detail::Edgy(random, 255)));
   if (random.Coin())
-    lines.push_back("playerversion = " + detail::Number(random, detail::Edgy(random, 255)));
+    first_lines.push_back("playerversion = " + detail::Number(random, detail::Edgy(random, 255)));
 
   const std::size_t songs = random.Below(20) == 0 ? 256 : 1 + random.Below(12);
   for (std::size_t s = 0; s < songs; ++s) {
@@ -129,6 +133,23 @@ inline RandomDescription MakeRandomDescription(SplitMix64& random) {
   if (random.Coin())
     lines.push_back("firstsong = " +
                     detail::Number(random, static_cast<unsigned>(random.Below(songs))));
+  if (globals_anywhere) {
+    std::vector<std::size_t> song_starts;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i] == "newsong") song_starts.push_back(i);
+    }
+    song_starts.push_back(lines.size());
+    // From the last line back, so that each insertion leaves the earlier places as they are.
+    std::vector<std::pair<std::size_t, std::string>> placed;
+    for (std::string& line : global_lines) {
+      placed.emplace_back(song_starts[random.Below(song_starts.size())], std::move(line));
+    }
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (auto& [at, line] : placed) {
+      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+    }
+  }
   for (const std::string& line : lines) result.script.append(line).append("\r\n");
   return result;
 }

@@ -1,0 +1,86 @@
+#include "unpack/script_values.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "base/status.h"
+#include "script/script_line.h"
+#include "script/time_parser.h"
+
+namespace kestrune {
+namespace {
+
+constexpr char kCarriageReturn = '\r';
+constexpr char kEndOfInput = 26;
+constexpr unsigned kFramesPerSecond = 50;
+constexpr unsigned kFramesPerMinute = 60 * kFramesPerSecond;
+
+}  // namespace
+
+std::string AddressValue(std::uint16_t value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%04X", static_cast<unsigned>(value));
+  return text;
+}
+
+std::string DecimalValue(unsigned value) { return std::to_string(value); }
+
+std::string TimeValue(std::uint16_t frames) {
+  const unsigned minutes = frames / kFramesPerMinute;
+  const unsigned in_minute = frames % kFramesPerMinute;
+  // A frame is 0.02 s, so two decimals always say it; a trailing zero is left off.
+  const unsigned hundredths = (in_minute % kFramesPerSecond) * 2;
+  char text[24];
+  std::snprintf(text, sizeof text, "%u:%02u", minutes, in_minute / kFramesPerSecond);
+  std::string value = text;
+  if (hundredths != 0) {
+    std::snprintf(text, sizeof text, ".%02u", hundredths);
+    value += text;
+    if (value.back() == '0') value.pop_back();
+  }
+  const Result<std::uint32_t> back = ParseTime(value);
+  if (back.ok() && back.value() == frames) return value;
+  return DecimalValue(frames);
+}
+
+TextFaults FindTextFaults(std::string_view text) {
+  TextFaults faults;
+  if (text.empty()) return faults;
+  for (const char c : text) {
+    if (c == kCarriageReturn) faults.carriageReturn = true;
+    if (c == kEndOfInput) faults.endOfInput = true;
+  }
+  faults.blankAtStart = IsBlank(text.front());
+  faults.blankAtEnd = IsBlank(text.back());
+  return faults;
+}
+
+std::string DescribeTextFaults(const TextFaults& faults) {
+  std::vector<std::string_view> parts;
+  if (faults.carriageReturn) parts.push_back("a CR (which ends a script line)");
+  if (faults.endOfInput) parts.push_back("a byte 26 (which ends a script)");
+  if (faults.blankAtStart && faults.blankAtEnd) {
+    parts.push_back("blanks at both ends (which a script trims)");
+  } else if (faults.blankAtStart) {
+    parts.push_back("a blank at its start (which a script trims)");
+  } else if (faults.blankAtEnd) {
+    parts.push_back("a blank at its end (which a script trims)");
+  }
+  std::string words;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) words += i + 1 == parts.size() ? " and " : ", ";
+    words += parts[i];
+  }
+  return words;
+}
+
+std::string SayablePart(std::string_view text) {
+  std::string kept;
+  kept.reserve(text.size());
+  for (const char c : text) {
+    if (c != kCarriageReturn && c != kEndOfInput) kept.push_back(c);
+  }
+  return std::string(TrimBlanks(kept));
+}
+
+}  // namespace kestrune

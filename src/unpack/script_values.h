@@ -1,0 +1,49 @@
+// The values of a description script as kestrune-unpack writes them, each of which the script
+// reader turns back into exactly the value it came from.
+#ifndef KESTRUNE_UNPACK_SCRIPT_VALUES_H_
+#define KESTRUNE_UNPACK_SCRIPT_VALUES_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kestrune {
+
+// An address (codeaddress, stack, init, interrupt): "#" and four upper-case hexadecimal digits,
+// e.g. "#7FFE".
+std::string AddressValue(std::uint16_t value);
+
+// Any other number (firstsong, fileversion, playerversion, hireg, loreg): decimal.
+std::string DecimalValue(unsigned value);
+
+// A song or fade length of `frames` (1/50 s): "minutes:seconds" with two-digit seconds and as
+// many decimals as it needs ("0:07.68", "2:30", "0:00.02"), when the script reader converts that
+// text back to exactly `frames`; the frame count in decimal otherwise.
+std::string TimeValue(std::uint16_t frames);
+
+// Why a text of the file cannot stand as the value of a script line.
+struct TextFaults {
+  bool carriageReturn = false;  // a CR ends the line there
+  bool endOfInput = false;      // a byte 26 ends the whole script there
+  bool blankAtStart = false;    // the reader trims bytes 0x00 to 0x20 from both ends
+  bool blankAtEnd = false;
+
+  bool any() const { return carriageReturn || endOfInput || blankAtStart || blankAtEnd; }
+};
+
+// The faults of `text` as a value. The empty text has none: it is said by leaving its line out.
+// A zero byte inside is no fault: the reader keeps it (only the ripper text can hold one, as
+// every other text of the file ends at its first zero byte).
+TextFaults FindTextFaults(std::string_view text);
+
+// The faults in words, for a report: "a CR (which ends a script line) and a blank at its end
+// (which a script trims)".
+std::string DescribeTextFaults(const TextFaults& faults);
+
+// `text` without its CR and byte-26 bytes and then without blanks at either end: what is left of
+// it that a script can say.
+std::string SayablePart(std::string_view text);
+
+}  // namespace kestrune
+
+#endif  // KESTRUNE_UNPACK_SCRIPT_VALUES_H_

@@ -1,0 +1,292 @@
+#include "unpack/unpack_command.h"
+
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <utility>
+
+#include "base/failure.h"
+#include "builder/build_errors.h"
+#include "format/ay_reader.h"
+#include "io/file_access.h"
+#include "unpack/rebuild.h"
+#include "unpack/unpack_plan.h"
+
+namespace kestrune {
+namespace {
+
+constexpr std::string_view kProgram = "kestrune-unpack: ";
+
+std::string AsciiLower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+// The report line of a failed file operation: "kestrune-unpack: cannot read x.ay: File not
+// found."
+std::string IoFailureLine(std::string_view doing, std::string_view path, const Status& status) {
+  std::string line = std::string(kProgram) + std::string(doing) + " " + std::string(path) + ": " +
+                     status.message();
+  if (!status.message().empty() && status.message().back() != '.') line.push_back('.');
+  return line + "\n";
+}
+
+// The whole input, at most kMaxUnpackInputBytes + 1 bytes of it.
+Result<std::string> ReadInput(const std::string& path) {
+  Result<InputFile> file = InputFile::Open(path, false, FailureSite::kOpenScript);
+  if (!file.ok()) return std::move(file).status();
+  std::string bytes;
+  char buffer[1 << 16];
+  while (static_cast<std::int64_t>(bytes.size()) <= kMaxUnpackInputBytes) {
+    Result<std::size_t> got =
+        file.value().ReadSome(buffer, sizeof buffer, FailureSite::kReadScript);
+    if (!got.ok()) return std::move(got).status();
+    if (got.value() == 0) break;
+    bytes.append(buffer, got.value());
+  }
+  KESTRUNE_RETURN_IF_ERROR(file.value().Close(FailureSite::kCloseScript));
+  return bytes;
+}
+
+void AppendLine(std::string& report, std::string_view line) { report.append(line).push_back('\n'); }
+
+// "the file is shorter than ..." for a file that the reader did not take.
+std::string NotAnAyFile(const AyReadResult& read) {
+  for (const ReadFinding& finding : read.findings) {
+    if (finding.code == ReadFindingCode::kTruncatedHeader) {
+      return "it is shorter than the 20-byte header";
+    }
+  }
+  return "it does not begin with ZXAYEMUL";
+}
+
+UnpackOutcome Unpack(std::string_view bytes, std::string_view name, const UnpackOptions& options,
+                     UnpackFolder& folder) {
+  UnpackOutcome outcome;
+  std::string& report = outcome.report;
+  const AyReadResult read = ReadAyFile(bytes);
+  if (!read.file) {
+    AppendLine(report, std::string(kProgram) + options.input +
+                           " is no ZXAYEMUL file: " + NotAnAyFile(read));
+    return outcome;
+  }
+  const AyFile& file = *read.file;
+  UnpackPlan plan = PlanUnpack(read);
+  if (plan.refusal) {
+    for (const UnsayableField& field : plan.unsayable) AppendLine(report, FormatUnsayable(field));
+    for (const std::string& line : plan.unreferenced) AppendLine(report, line);
+    AppendLine(report, *plan.refusal);
+    AppendLine(report, std::string(kProgram) + "nothing written");
+    return outcome;
+  }
+  // What kestrune cannot lay out is refused like a field the script cannot say.
+  const Rebuilt in_memory = RebuildPlan(plan, file);
+  if (!in_memory.build.ok()) {
+    const bool out_of_reach =
+        in_memory.build.kind() == FailureKind::kBuild &&
+        in_memory.build.code() == static_cast<int>(BuildErrorCode::kOffsetOutOfRange);
+    plan.unsayable.push_back(
+        {"file", "layout",
+         "kestrune stops with \"" + BuildFailureText(in_memory.build) + "\"" +
+             (out_of_reach
+                  ? ": its layout cannot hold this file, as a pointer reaches 32767 bytes at most"
+                  : ""),
+         "the script as it is, which kestrune refuses to build"});
+  }
+  for (const UnsayableField& field : plan.unsayable) AppendLine(report, FormatUnsayable(field));
+  for (const std::string& line : plan.unreferenced) AppendLine(report, line);
+  if (!plan.unsayable.empty() && !options.lossy) {
+    const std::size_t count = plan.unsayable.size();
+    AppendLine(report, std::string(kProgram) + "nothing written: " + std::to_string(count) +
+                           (count == 1 ? " field" : " fields") +
+                           " the script cannot say as the file has it; --lossy writes what " +
+                           (count == 1 ? "its line shows" : "each line shows"));
+    return outcome;
+  }
+
+  const std::string script_name = std::string(name) + ".ini";
+  const std::vector<std::string> blocking = BlockingFiles(plan, script_name, folder, options.force);
+  if (!blocking.empty()) {
+    for (const std::string& line : blocking) AppendLine(report, std::string(kProgram) + line);
+    AppendLine(report, std::string(kProgram) + "nothing written");
+    return outcome;
+  }
+  const Status prepared = folder.Prepare();
+  if (!prepared.ok()) {
+    report += IoFailureLine("cannot make the folder", folder.Describe(), prepared);
+    AppendLine(report, std::string(kProgram) + "nothing written");
+    return outcome;
+  }
+  std::string failed;
+  const Status written = WriteUnpacked(plan, script_name, folder, &failed);
+  if (!written.ok()) {
+    folder.Abandon();
+    report += IoFailureLine("cannot write", folder.Show(failed), written);
+    AppendLine(report, std::string(kProgram) + "nothing written");
+    return outcome;
+  }
+  outcome.exitStatus = kUnpackDone;
+  if (!options.verify) return outcome;
+
+  Result<std::unique_ptr<ByteSource>> script = folder.OpenScript(script_name);
+  if (!script.ok()) {
+    report += IoFailureLine("cannot read", folder.Show(script_name), script.status());
+    outcome.exitStatus = kUnpackFailed;
+    return outcome;
+  }
+  const Rebuilt rebuilt = Rebuild(*script.value(), folder.BlockFiles(), file);
+  if (!rebuilt.build.ok()) {
+    AppendLine(report,
+               "verify: kestrune cannot build the script: " + BuildFailureText(rebuilt.build));
+    outcome.exitStatus = kUnpackFailed;
+    return outcome;
+  }
+  const AyComparison& comparison = rebuilt.comparison;
+  switch (comparison.verdict) {
+    case AyVerdict::kIdentical:
+      AppendLine(report, "verify: identical");
+      break;
+    case AyVerdict::kEquivalent:
+      AppendLine(report, "verify: equivalent (every field the same; only the layout differs)");
+      break;
+    case AyVerdict::kDifferent:
+      AppendLine(report, "verify: different in " + std::to_string(comparison.differences.size()) +
+                             (comparison.differences.size() == 1 ? " field" : " fields") +
+                             " (the input's value first):");
+      for (const std::string& line : comparison.differences) AppendLine(report, "  " + line);
+      outcome.exitStatus = kUnpackFailed;
+      break;
+  }
+  return outcome;
+}
+
+}  // namespace
+
+UnpackArguments ParseUnpackArguments(const std::vector<std::string>& arguments) {
+  UnpackArguments parsed;
+  const auto fail = [&](std::string error) {
+    parsed.action = UnpackArguments::Action::kUsageError;
+    parsed.error = std::move(error);
+    return parsed;
+  };
+  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
+    parsed.action = UnpackArguments::Action::kHelp;
+    return parsed;
+  }
+  if (arguments.size() == 1 && arguments[0] == "--version") {
+    parsed.action = UnpackArguments::Action::kVersion;
+    return parsed;
+  }
+  bool have_input = false;
+  bool have_folder = false;
+  bool options_end = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (!options_end && argument == "--") {
+      options_end = true;
+    } else if (!options_end && argument == "-o") {
+      if (have_folder) return fail("-o given twice");
+      if (i + 1 == arguments.size()) return fail("-o needs a folder");
+      parsed.options.folder = arguments[++i];
+      if (parsed.options.folder.empty()) return fail("-o needs a folder, not an empty name");
+      have_folder = true;
+    } else if (!options_end && argument == "--force") {
+      parsed.options.force = true;
+    } else if (!options_end && argument == "--lossy") {
+      parsed.options.lossy = true;
+    } else if (!options_end && argument == "--verify") {
+      parsed.options.verify = true;
+    } else if (!options_end && argument.size() > 1 && argument[0] == '-') {
+      return fail("unknown option " + argument);
+    } else {
+      if (have_input) return fail("more than one FILE");
+      parsed.options.input = argument;
+      have_input = true;
+    }
+  }
+  if (!have_input) return fail("no FILE given");
+  if (UnpackName(parsed.options.input).empty()) {
+    return fail("the name of " + parsed.options.input + " gives no NAME for the script");
+  }
+  parsed.action = UnpackArguments::Action::kUnpack;
+  return parsed;
+}
+
+std::string UnpackName(std::string_view input) {
+  const std::size_t slash = input.find_last_of("/\\");
+  if (slash != std::string_view::npos) input.remove_prefix(slash + 1);
+  if (input.size() >= 3 && AsciiLower(input.substr(input.size() - 3)) == ".ay") {
+    input.remove_suffix(3);
+  }
+  if (input == "." || input == "..") return std::string();
+  return std::string(input);
+}
+
+std::string UnpackUsageText() {
+  return "Usage: kestrune-unpack FILE.ay [-o DIR] [--force] [--lossy] [--verify]\n"
+         "       kestrune-unpack --help | -h | --version\n";
+}
+
+std::string UnpackHelpText() {
+  return UnpackUsageText() + R"(
+Turns the ZXAYEMUL file FILE.ay back into the description script DIR/NAME.ini
+and the block files beside it, so that "cd DIR && kestrune NAME.ini" builds
+DIR/NAME.ay again. NAME is FILE's name without ".ay"; DIR is NAME in the
+current folder unless -o gives it, and is made when it does not exist. The
+block files are named from their song, block and load address, like
+song00-block0-8000.bin; blocks that load the same bytes of the file share one.
+
+Every field that a script cannot say as the file has it (a song length of 0,
+a text with a CR or with blanks at its ends, a block cut by the end of the
+file, ...) is reported on a line of its own, and nothing is written unless
+--lossy is given. Bytes that nothing in the file points to are reported and
+left out.
+
+  -o DIR     write into DIR
+  --force    replace files that exist (never folders or links)
+  --lossy    write what players make of each field reported
+  --verify   build the written script and compare the result with FILE.ay:
+             identical, equivalent (only the layout differs) or different
+
+Exit status:
+  0  written (with --verify: identical or equivalent), or --help or --version
+  1  nothing written (a report says why), a failed file operation, or with
+     --verify a file that differs or does not build
+  2  wrong arguments
+
+Manual: man kestrune-unpack, or doc/kestrune-unpack.1 in the source.
+)";
+}
+
+UnpackOutcome RunUnpackBytes(std::string_view bytes, std::string_view name,
+                             const UnpackOptions& options, UnpackFolder& folder) {
+  try {
+    return Unpack(bytes, name, options, folder);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  return {std::string(kProgram) + "out of memory\n", kUnpackFailed};
+}
+
+UnpackOutcome RunUnpack(const UnpackOptions& options, UnpackFolder& folder) {
+  Result<std::string> bytes = ReadInput(options.input);
+  if (!bytes.ok())
+    return {IoFailureLine("cannot read", options.input, bytes.status()), kUnpackFailed};
+  if (static_cast<std::int64_t>(bytes.value().size()) > kMaxUnpackInputBytes) {
+    return {std::string(kProgram) + options.input + " is larger than " +
+                std::to_string(kMaxUnpackInputBytes) + " bytes, more than any .ay file\n",
+            kUnpackFailed};
+  }
+  return RunUnpackBytes(bytes.value(), UnpackName(options.input), options, folder);
+}
+
+UnpackOutcome RunUnpackOnDisk(const UnpackOptions& options) {
+  const std::string name = UnpackName(options.input);
+  DiskUnpackFolder folder(options.folder.empty() ? name : options.folder);
+  return RunUnpack(options, folder);
+}
+
+}  // namespace kestrune

@@ -1,0 +1,168 @@
+#include "unpack/unpack_folder.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "base/failure.h"
+#include "io/file_access.h"
+#include "io/output_file.h"
+#include "io/script_file.h"
+
+namespace kestrune {
+namespace {
+
+// The failure of a folder operation, with the message the program gives for its error.
+Status FolderFailure(const std::error_code& error, [[maybe_unused]] const std::string& path,
+                     FailureSite site) {
+#ifdef _WIN32
+  return Status::Failure(FailureKind::kInOut, error.value(), error.message(),
+                         static_cast<std::uint32_t>(site));
+#else
+  return IoFailure(error.value(), path, site);
+#endif
+}
+
+}  // namespace
+
+bool IsPlainFileName(std::string_view name) {
+  if (name.empty() || name.size() > 255 || name == "." || name == "..") return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_' || c == '.';
+  });
+}
+
+std::string JoinFolder(std::string_view folder, std::string_view name) {
+  if (folder.empty() || folder == ".") return std::string(name);
+  std::string path(folder);
+  if (path.back() != '/') path.push_back('/');
+  return path.append(name);
+}
+
+Status DiskUnpackFolder::Prepare() {
+  std::error_code error;
+  const std::filesystem::path folder(path_);
+  if (std::filesystem::is_directory(folder, error)) return Status();
+  error.clear();
+  if (std::filesystem::symlink_status(folder, error).type() !=
+      std::filesystem::file_type::not_found) {
+    return Status::Failure(FailureKind::kInOut, 0, "it exists and is no folder",
+                           static_cast<std::uint32_t>(FailureSite::kCreateOutput));
+  }
+  error.clear();
+  created_ = std::filesystem::create_directory(folder, error);
+  if (error) return FolderFailure(error, path_, FailureSite::kCreateOutput);
+  return Status();
+}
+
+void DiskUnpackFolder::Abandon() {
+  if (!created_) return;
+  std::error_code error;
+  std::filesystem::remove(std::filesystem::path(path_), error);  // only when empty
+  created_ = false;
+}
+
+EntryState DiskUnpackFolder::Look(std::string_view name) {
+  std::error_code error;
+  const std::filesystem::file_status status =
+      std::filesystem::symlink_status(std::filesystem::path(JoinFolder(path_, name)), error);
+  if (status.type() == std::filesystem::file_type::not_found) return EntryState::kAbsent;
+  if (error) return EntryState::kOther;
+  return status.type() == std::filesystem::file_type::regular ? EntryState::kRegularFile
+                                                              : EntryState::kOther;
+}
+
+Status DiskUnpackFolder::Write(std::string_view name, std::string_view bytes) {
+  Result<std::unique_ptr<OutputFile>> file = OutputFile::Create(JoinFolder(path_, name));
+  if (!file.ok()) return std::move(file).status();
+  KESTRUNE_RETURN_IF_ERROR(file.value()->Append(bytes));
+  return file.value()->Commit();
+}
+
+void DiskUnpackFolder::Remove(std::string_view name) {
+  std::error_code error;
+  std::filesystem::remove(std::filesystem::path(JoinFolder(path_, name)), error);
+}
+
+Result<std::unique_ptr<ByteSource>> DiskUnpackFolder::OpenScript(std::string_view name) {
+  Result<std::unique_ptr<ScriptFile>> script = ScriptFile::Open(JoinFolder(path_, name));
+  if (!script.ok()) return std::move(script).status();
+  return std::unique_ptr<ByteSource>(std::move(script).value());
+}
+
+Result<std::uint64_t> FolderBlockFiles::Measure(std::string_view name) {
+  return disk_.Measure(JoinFolder(folder_, name));
+}
+
+Status FolderBlockFiles::CopyTo(std::string_view name, std::uint64_t measured_size, ByteSink& out) {
+  return disk_.CopyTo(JoinFolder(folder_, name), measured_size, out);
+}
+
+EntryState MemoryUnpackFolder::Look(std::string_view name) {
+  if (std::find(others_.begin(), others_.end(), name) != others_.end()) return EntryState::kOther;
+  return files_.find(name) == files_.end() ? EntryState::kAbsent : EntryState::kRegularFile;
+}
+
+Status MemoryUnpackFolder::Write(std::string_view name, std::string_view bytes) {
+  if (name == failing_) return FailUnhandled(kIoDiskFull, FailureSite::kWriteOutput);
+  files_[std::string(name)] = std::string(bytes);
+  return Status();
+}
+
+void MemoryUnpackFolder::Remove(std::string_view name) {
+  const auto file = files_.find(name);
+  if (file != files_.end()) files_.erase(file);
+}
+
+Result<std::unique_ptr<ByteSource>> MemoryUnpackFolder::OpenScript(std::string_view name) {
+  const auto file = files_.find(name);
+  if (file == files_.end()) return FailUnhandled(kIoFileNotFound, FailureSite::kOpenScript);
+  return std::unique_ptr<ByteSource>(std::make_unique<MemoryByteSource>(file->second));
+}
+
+BlockFileSource& MemoryUnpackFolder::BlockFiles() {
+  blocks_ = BlockFileViews();
+  for (const auto& [name, content] : files_) blocks_.Put(name, content);
+  return blocks_;
+}
+
+std::vector<std::string> BlockingFiles(const UnpackPlan& plan, std::string_view script_name,
+                                       UnpackFolder& folder, bool force) {
+  std::vector<std::string> lines;
+  const auto look = [&](std::string_view name) {
+    const EntryState state = folder.Look(name);
+    if (state == EntryState::kAbsent) return;
+    if (state == EntryState::kOther) {
+      lines.push_back(folder.Show(name) + " exists and is no plain file; it is never replaced");
+    } else if (!force) {
+      lines.push_back(folder.Show(name) + " exists; --force replaces it");
+    }
+  };
+  for (const UnpackedBlockFile& block : plan.blockFiles) look(block.name);
+  look(script_name);
+  return lines;
+}
+
+Status WriteUnpacked(const UnpackPlan& plan, std::string_view script_name, UnpackFolder& folder,
+                     std::string* failed_name) {
+  std::vector<std::string_view> made;  // absent before this run: taken back on a failure
+  const auto write = [&](std::string_view name, std::string_view bytes) -> Status {
+    const bool absent = folder.Look(name) == EntryState::kAbsent;
+    Status status = folder.Write(name, bytes);
+    if (!status.ok()) {
+      *failed_name = std::string(name);
+      for (const std::string_view earlier : made) folder.Remove(earlier);
+      return status;
+    }
+    if (absent) made.push_back(name);
+    return Status();
+  };
+  for (const UnpackedBlockFile& block : plan.blockFiles) {
+    KESTRUNE_RETURN_IF_ERROR(write(block.name, block.bytes));
+  }
+  return write(script_name, plan.script);
+}
+
+}  // namespace kestrune

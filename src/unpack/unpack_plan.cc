@@ -1,0 +1,420 @@
+#include "unpack/unpack_plan.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <map>
+#include <utility>
+
+#include "base/quoted_bytes.h"
+#include "script/script_line.h"
+#include "unpack/script_values.h"
+#include "unpack/unreferenced_bytes.h"
+
+namespace kestrune {
+namespace {
+
+// libgme plays a song whose length is 0 for 150 seconds.
+constexpr std::uint16_t kLossySongLength = 150 * 50;
+constexpr std::int64_t kAddressSpace = kAddressSpaceSize;
+constexpr std::string_view kLineEnd = "\r\n";
+
+std::string Hex(unsigned value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%04X", value);
+  return text;
+}
+
+std::string Bytes(std::int64_t count) {
+  return std::to_string(count) + (count == 1 ? " byte" : " bytes");
+}
+
+// Why the pointer `value` in the field at `field` reaches no `size` bytes of a file of
+// `file_size` bytes, for a report: "its pointer is 0", "its pointer reaches position -27045,
+// outside the file" or "... too near the end of the file for its 14 bytes".
+std::string PointerFault(std::int64_t field, std::uint16_t value, std::int64_t size,
+                         std::int64_t file_size) {
+  if (value == 0) return "its pointer is 0";
+  const std::int64_t target = ResolvePointer(field, value);
+  std::string fault = "its pointer reaches position " + std::to_string(target);
+  if (target < 0 || target >= file_size) return fault + ", outside the file";
+  return fault + ", too near the end of the file for its " + std::to_string(size) + " bytes";
+}
+
+// A text as the script says it.
+struct SaidText {
+  std::string value;           // empty: its line is left out
+  std::int64_t position = -1;  // of the file's text, for the order of the texts
+};
+
+struct SaidSong {
+  int number = 0;  // in the file
+  SaidText name;
+  SongData data;
+  SongPoints points;
+  std::vector<std::pair<std::size_t, std::uint16_t>> blocks;  // block file, address
+};
+
+class Planner {
+ public:
+  explicit Planner(const AyReadResult& read)
+      : file_(*read.file),
+        size_(static_cast<std::int64_t>(file_.bytes.size())),
+        lists_cut_(file_.songs.size(), false) {
+    for (const ReadFinding& finding : read.findings) {
+      if (finding.code == ReadFindingCode::kTooManyBlocks && finding.song >= 0 &&
+          static_cast<std::size_t>(finding.song) < lists_cut_.size()) {
+        lists_cut_[static_cast<std::size_t>(finding.song)] = true;
+      }
+    }
+  }
+
+  UnpackPlan Run() {
+    const ModuleHeader& header = file_.header;
+    if (header.specialPlayerPtr != 0) {
+      const std::int64_t field = kFieldOffset<&ModuleHeader::specialPlayerPtr>;
+      Unsayable(file_lines_, "file", "special player",
+                Hex(header.specialPlayerPtr) + " (to position " +
+                    std::to_string(ResolvePointer(field, header.specialPlayerPtr)) +
+                    "), and kestrune writes no special player",
+                "none; its bytes are left out");
+    }
+    author_ = SayText(file_lines_, "file", "author", file_.author,
+                      kFieldOffset<&ModuleHeader::authorPtr>, header.authorPtr);
+    misc_ = SayText(file_lines_, "file", "misc", file_.misc, kFieldOffset<&ModuleHeader::miscPtr>,
+                    header.miscPtr);
+    for (std::size_t i = 0; i < file_.songs.size(); ++i) SaySong(static_cast<int>(i));
+    SaySongCount();
+    SayFirstSong();
+    SayRipper();
+
+    plan_.unsayable = std::move(file_lines_);
+    plan_.unsayable.insert(plan_.unsayable.end(), std::make_move_iterator(song_lines_.begin()),
+                           std::make_move_iterator(song_lines_.end()));
+    FindUnreferenced();
+    if (songs_.empty()) {
+      plan_.refusal = "file: no song can be said, so there is nothing to write";
+      return std::move(plan_);
+    }
+    WriteScript();
+    std::int64_t total = static_cast<std::int64_t>(plan_.script.size());
+    for (const UnpackedBlockFile& block : plan_.blockFiles) {
+      total += static_cast<std::int64_t>(block.bytes.size());
+    }
+    if (total > kMaxUnpackedBytes) {
+      plan_.refusal = "file: the script and block files would take " + Bytes(total) +
+                      ", more than the " + Bytes(kMaxUnpackedBytes) +
+                      " kestrune-unpack writes for one file";
+    }
+    return std::move(plan_);
+  }
+
+ private:
+  static void Unsayable(std::vector<UnsayableField>& lines, std::string where, std::string field,
+                        std::string why, std::string substitute) {
+    lines.push_back({std::move(where), std::move(field), std::move(why), std::move(substitute)});
+  }
+
+  SaidText SayText(std::vector<UnsayableField>& lines, const std::string& where,
+                   const std::string& field, const AyText& text, std::int64_t pointer_field,
+                   std::uint16_t pointer) {
+    if (!text.present) {
+      Unsayable(lines, where, field, "missing: " + PointerFault(pointer_field, pointer, 1, size_),
+                "the empty text, which players show for it");
+      return {};
+    }
+    SaidText said{std::string(text.bytes), text.position};
+    const TextFaults faults = FindTextFaults(text.bytes);
+    if (!faults.any() && text.terminated) return said;
+    std::string why = QuoteBytes(text.bytes);
+    if (faults.any()) why += " has " + DescribeTextFaults(faults);
+    if (!text.terminated) {
+      why += faults.any() ? ", and no zero byte ends it in the file" : ": no zero byte ends it";
+    }
+    said.value = SayablePart(text.bytes);
+    std::string substitute = said.value.empty() ? "the empty text" : QuoteBytes(said.value);
+    if (!text.terminated) substitute += ", the bytes up to the end of the file";
+    Unsayable(lines, where, field, std::move(why), std::move(substitute));
+    return said;
+  }
+
+  void SaySong(int number) {
+    const AySong& song = file_.songs[static_cast<std::size_t>(number)];
+    const std::string where = "song " + std::to_string(number);
+    constexpr std::string_view kLeftOut = "the song is left out, as no player can start it";
+    if (!song.dataPosition) {
+      Unsayable(song_lines_, where, "song data",
+                "missing: " + PointerFault(song.entryPosition + kFieldOffset<&SongEntry::dataPtr>,
+                                           song.entry.dataPtr, kRecordSize<SongData>, size_),
+                std::string(kLeftOut));
+      return;
+    }
+    const std::int64_t data_at = *song.dataPosition;
+    if (!song.pointsPosition) {
+      Unsayable(song_lines_, where, "stack, init and interrupt",
+                "missing: " + PointerFault(data_at + kFieldOffset<&SongData::pointsPtr>,
+                                           song.data.pointsPtr, kRecordSize<SongPoints>, size_),
+                std::string(kLeftOut));
+      return;
+    }
+    const bool cut = lists_cut_[static_cast<std::size_t>(number)];
+    const std::string too_many = "the file holds more block entries than the " +
+                                 std::to_string(kMaxBlockEntries) + " that are read";
+    if (!song.blockListPosition || song.blocks.empty()) {
+      const std::string why =
+          !song.blockListPosition
+              ? "missing: " + PointerFault(data_at + kFieldOffset<&SongData::addressesPtr>,
+                                           song.data.addressesPtr, kBlockListEndSize, size_)
+          : cut ? "none read: " + too_many
+                : "none: the list begins with the zero word that ends it (a block cannot load at "
+                  "address 0)";
+      Unsayable(song_lines_, where, "blocks", why, std::string(kLeftOut));
+      return;
+    }
+    SaidSong said;
+    said.number = number;
+    said.name = SayText(song_lines_, where, "name", song.name,
+                        song.entryPosition + kFieldOffset<&SongEntry::namePtr>, song.entry.namePtr);
+    said.data = song.data;
+    said.points = song.points;
+    const SongData& data = song.data;
+    if (data.channelA != 0 || data.channelB != 1 || data.channelC != 2 || data.channelNoise != 3) {
+      Unsayable(song_lines_, where, "channels",
+                std::to_string(data.channelA) + " " + std::to_string(data.channelB) + " " +
+                    std::to_string(data.channelC) + " " + std::to_string(data.channelNoise) +
+                    ", and kestrune writes 0 1 2 3 only",
+                "0 1 2 3");
+    }
+    if (data.songLength == 0) {
+      said.data.songLength = kLossySongLength;
+      Unsayable(song_lines_, where, "songlength", "0, which a script cannot give",
+                TimeValue(kLossySongLength) + " (" + std::to_string(kLossySongLength) +
+                    " frames), the 150 s libgme plays for a length of 0");
+    }
+    if (cut) {
+      Unsayable(song_lines_, where, "blocks", too_many,
+                "the " + std::to_string(song.blocks.size()) + " blocks read");
+    }
+    for (std::size_t j = 0; j < song.blocks.size(); ++j) {
+      const AyBlock& block = song.blocks[j];
+      said.blocks.emplace_back(SayBlock(number, static_cast<int>(j), block), block.entry.address);
+    }
+    songs_.push_back(std::move(said));
+  }
+
+  // The block file that holds what `block` loads, made when it is new.
+  std::size_t SayBlock(int song, int number, const AyBlock& block) {
+    // Made only for a report: most blocks have none.
+    const auto where = [&]() {
+      return "song " + std::to_string(song) + " block " + std::to_string(number);
+    };
+    const BlockEntry& entry = block.entry;
+    std::int64_t position = block.dataPosition;
+    std::string_view data = block.data;
+    const bool outside =
+        position < 0 || position > size_ || (position == size_ && entry.length > 0);
+    if (entry.offset == 0) {
+      Unsayable(song_lines_, where(), "data pointer", "0, which libgme takes for no data",
+                "the " + Bytes(static_cast<std::int64_t>(data.size())) + " from position " +
+                    std::to_string(position) +
+                    " on, the pointer's own, that players which follow it load");
+    } else if (outside) {
+      const std::int64_t field = block.entryPosition + kFieldOffset<&BlockEntry::offset>;
+      const std::int64_t unsigned_target = field + entry.offset;
+      const std::string why = Hex(entry.offset) + " reaches position " + std::to_string(position) +
+                              " when read signed, as libgme reads it: outside the file";
+      if (unsigned_target < size_) {
+        position = unsigned_target;
+        data = file_.bytes.substr(static_cast<std::size_t>(position),
+                                  std::min<std::int64_t>(entry.length, size_ - position));
+        extra_used_.push_back({position, position + static_cast<std::int64_t>(data.size())});
+        Unsayable(song_lines_, where(), "data pointer", why,
+                  "the bytes at position " + std::to_string(position) +
+                      ", where players that read it unsigned find them");
+      } else {
+        position = -1;
+        data = {};
+        Unsayable(song_lines_, where(), "data pointer", why + ", read unsigned as well",
+                  "an empty block, which loads nothing");
+      }
+    }
+    if (position >= 0 && data.size() < entry.length) {
+      Unsayable(song_lines_, where(), "length",
+                Bytes(entry.length) + ", but the file holds " +
+                    Bytes(static_cast<std::int64_t>(data.size())) + " from position " +
+                    std::to_string(position) + " on",
+                "the " + Bytes(static_cast<std::int64_t>(data.size())) +
+                    " that are there, all that players load");
+    }
+    if (entry.address + static_cast<std::int64_t>(data.size()) > kAddressSpace) {
+      const auto fit = static_cast<std::size_t>(kAddressSpace - entry.address);
+      Unsayable(song_lines_, where(), "length",
+                "the " + Bytes(static_cast<std::int64_t>(data.size())) + " loaded at " +
+                    Hex(entry.address) + " run past address #FFFF",
+                "the first " + Bytes(static_cast<std::int64_t>(fit)) +
+                    ", which fit below it, as libgme loads them");
+      data = data.substr(0, fit);
+    }
+    const std::pair<std::int64_t, std::size_t> key(position, data.size());
+    const auto [known, added] = block_files_.emplace(key, plan_.blockFiles.size());
+    if (added) {
+      char name[48];
+      std::snprintf(name, sizeof name, "song%02d-block%d-%04X.bin", song, number,
+                    static_cast<unsigned>(entry.address));
+      plan_.blockFiles.push_back({name, data});
+    }
+    return known->second;
+  }
+
+  void SaySongCount() {
+    const int declared = file_.header.lastSong + 1;
+    const auto found = static_cast<int>(file_.songs.size());
+    if (found == declared) return;
+    const std::string why =
+        file_.songTablePosition
+            ? "the header gives " + std::to_string(declared) + ", but the song table holds " +
+                  std::to_string(found) + " before the end of the file"
+            : "the header gives " + std::to_string(declared) + ", but the song table is missing: " +
+                  PointerFault(kFieldOffset<&ModuleHeader::songsPtr>, file_.header.songsPtr,
+                               kRecordSize<SongEntry>, size_);
+    Unsayable(file_lines_, "file", "songs", why,
+              found == 0   ? std::string("no song")
+              : found == 1 ? std::string("the 1 song there is")
+                           : "the " + std::to_string(found) + " songs there are");
+  }
+
+  void SayFirstSong() {
+    const int first = file_.header.firstSong;
+    const int declared = file_.header.lastSong + 1;
+    for (std::size_t i = 0; i < songs_.size(); ++i) {
+      if (songs_[i].number == first) {
+        first_song_ = static_cast<unsigned>(i);
+        return;
+      }
+    }
+    if (songs_.empty()) return;
+    const std::string why = first >= declared ? std::to_string(first) + ", but the file has " +
+                                                    std::to_string(declared) +
+                                                    (declared == 1 ? " song" : " songs")
+                                              : std::to_string(first) + ", a song that is left out";
+    Unsayable(file_lines_, "file", "firstsong", why, "0, the first song written");
+  }
+
+  void SayRipper() {
+    if (file_.ripper.empty()) return;
+    const std::string_view gap = file_.ripper;
+    const std::string_view core = TrimBlanks(gap);
+    if (core.empty() || FindTextFaults(core).any()) return;
+    ripper_ = core;
+    const std::int64_t begin =
+        file_.ripperPosition + static_cast<std::int64_t>(core.data() - gap.data());
+    extra_used_.push_back({begin, begin + static_cast<std::int64_t>(core.size())});
+  }
+
+  void FindUnreferenced() {
+    std::vector<ByteRange> used = ReferencedRanges(file_);
+    used.insert(used.end(), extra_used_.begin(), extra_used_.end());
+    for (const ByteRange& run : UncoveredRuns(size_, std::move(used))) {
+      plan_.unreferenced.push_back(
+          "file: " + Bytes(run.size()) + " at position " + std::to_string(run.begin) + " (" +
+          Hex(static_cast<unsigned>(run.begin)) + ") that nothing points to " +
+          (run.size() == 1 ? "is" : "are") + " left out");
+    }
+  }
+
+  // Before which song (an index into songs_, or songs_.size() for after the last) the line of a
+  // global text at `position` stands, so that kestrune, which lays the texts out in the order the
+  // script first names them, puts it where the file has it: after every other text that comes
+  // first in the file. `others` are the texts said by global lines, which do not count.
+  std::size_t SongAfterText(const SaidText& text, const std::vector<std::string>& others) const {
+    std::size_t after = 0;
+    std::vector<std::string_view> named;
+    for (std::size_t i = 0; i < songs_.size(); ++i) {
+      const SaidText& name = songs_[i].name;
+      if (name.value.empty()) continue;
+      if (std::find(others.begin(), others.end(), name.value) != others.end()) continue;
+      if (std::find(named.begin(), named.end(), name.value) != named.end()) continue;
+      named.push_back(name.value);
+      if (name.position < text.position) after = i + 1;
+    }
+    return after;
+  }
+
+  void WriteScript() {
+    std::string& script = plan_.script;
+    const auto line = [&](std::string_view key, std::string_view value) {
+      script.append(key).append(" = ").append(value).append(kLineEnd);
+    };
+    // The author and misc lines, each with the song it stands before.
+    struct GlobalText {
+      std::string_view key;
+      const SaidText* text;
+      std::size_t before;
+    };
+    std::vector<GlobalText> texts;
+    const std::vector<std::string> others = {author_.value, misc_.value};
+    if (!author_.value.empty()) texts.push_back({"author", &author_, 0});
+    if (!misc_.value.empty()) texts.push_back({"misc", &misc_, 0});
+    for (GlobalText& text : texts) text.before = SongAfterText(*text.text, others);
+    std::stable_sort(texts.begin(), texts.end(), [](const GlobalText& a, const GlobalText& b) {
+      return a.before != b.before ? a.before < b.before : a.text->position < b.text->position;
+    });
+    auto next_text = texts.begin();
+    const auto texts_before = [&](std::size_t song) {
+      for (; next_text != texts.end() && next_text->before == song; ++next_text) {
+        line(next_text->key, next_text->text->value);
+      }
+    };
+
+    texts_before(0);
+    if (!ripper_.empty()) line("ripper", ripper_);
+    line("firstsong", DecimalValue(first_song_));
+    line("fileversion", DecimalValue(file_.header.fileVersion));
+    line("playerversion", DecimalValue(file_.header.playerVersion));
+    for (std::size_t i = 0; i < songs_.size(); ++i) {
+      if (i > 0) texts_before(i);
+      const SaidSong& song = songs_[i];
+      script.append(kLineEnd).append("newsong").append(kLineEnd);
+      if (!song.name.value.empty()) line("name", song.name.value);
+      line("songlength", TimeValue(song.data.songLength));
+      line("fadelength", TimeValue(song.data.fadeLength));
+      line("hireg", DecimalValue(song.data.hiReg));
+      line("loreg", DecimalValue(song.data.loReg));
+      line("stack", AddressValue(song.points.stack));
+      line("init", AddressValue(song.points.init));
+      line("interrupt", AddressValue(song.points.interrupt));
+      for (const auto& [block_file, address] : song.blocks) {
+        line("codename", plan_.blockFiles[block_file].name);
+        line("codeaddress", AddressValue(address));
+      }
+    }
+    if (next_text != texts.end()) {
+      script.append(kLineEnd);
+      texts_before(songs_.size());
+    }
+  }
+
+  const AyFile& file_;
+  const std::int64_t size_;
+  std::vector<bool> lists_cut_;  // by song: the reader stopped following its list
+  UnpackPlan plan_;
+  std::vector<UnsayableField> file_lines_;  // the file's own fields, reported first
+  std::vector<UnsayableField> song_lines_;
+  SaidText author_;
+  SaidText misc_;
+  std::string ripper_;
+  unsigned first_song_ = 0;
+  std::vector<SaidSong> songs_;
+  std::map<std::pair<std::int64_t, std::size_t>, std::size_t> block_files_;  // data → block file
+  std::vector<ByteRange> extra_used_;  // bytes the said description uses beyond the reader's
+};
+
+}  // namespace
+
+std::string FormatUnsayable(const UnsayableField& field) {
+  return field.where + ": " + field.field + ": " + field.why + "; --lossy: " + field.substitute;
+}
+
+UnpackPlan PlanUnpack(const AyReadResult& read) { return Planner(read).Run(); }
+
+}  // namespace kestrune

@@ -1,0 +1,71 @@
+// A .ay file turned back into its description: the script text and the block files it names,
+// and every part of the file that the script cannot say as it is.
+#ifndef KESTRUNE_UNPACK_UNPACK_PLAN_H_
+#define KESTRUNE_UNPACK_UNPACK_PLAN_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "format/ay_reader.h"
+
+namespace kestrune {
+
+// One block file of the description.
+struct UnpackedBlockFile {
+  // Made from the song, block and load address of the first block that loads these bytes, e.g.
+  // "song00-block0-8000.bin": letters, digits, "-" and ".", no folder.
+  std::string name;
+  std::string_view bytes;  // a view into the file's bytes
+};
+
+// A field of the file that the script cannot say as it is, and what --lossy writes instead: what
+// players make of it.
+struct UnsayableField {
+  std::string where;       // "file", "song 2" or "song 2 block 1", with the file's numbers
+  std::string field;       // the script's keyword where there is one: "songlength", "name", ...
+  std::string why;         // its value and why the script cannot say it
+  std::string substitute;  // what --lossy writes, and why that
+};
+
+// "song 2: songlength: 0 frames, ...; --lossy: 2:30 (7500 frames), ..." on one line.
+std::string FormatUnsayable(const UnsayableField& field);
+
+struct UnpackPlan {
+  // The description script: CR LF line ends, the global lines first, then for each song
+  // "newsong" and its lines in a fixed order. The author and misc lines stand later, before the
+  // song whose name follows them in the file, when the file's texts come in that order, so that
+  // kestrune lays the texts out as the file has them.
+  std::string script;
+  // Each distinct part of the file that blocks load, once, in the order the script first names
+  // them; blocks that load the same bytes of the file (the same position and length) share one.
+  std::vector<UnpackedBlockFile> blockFiles;
+  // The fields the script cannot say as they are, in file order; the script and block files hold
+  // the substitutes. Empty when the description says the file exactly.
+  std::vector<UnsayableField> unsayable;
+  // One report line for each run of bytes that nothing in the file points to, left out of the
+  // description, in file order, e.g. "file: 14 bytes at position 1031 (#0407) that nothing
+  // points to are left out". The gap where kestrune's layout puts the ripper text is said as
+  // `ripper` instead when it can be, without blanks at its ends.
+  std::vector<std::string> unreferenced;
+  // Set when no description can be written at all, even with substitutes: the report line.
+  std::optional<std::string> refusal;
+};
+
+// The most bytes that the script and block files of one file may take together. Files that
+// kestrune can build take less than 200 KiB; only descriptions that it cannot build and whose
+// blocks overlap in the file come near.
+inline constexpr std::int64_t kMaxUnpackedBytes = 16 << 20;
+
+// The description of the file that `read` holds: for a file that kestrune wrote, kestrune builds
+// the script and its block files back into the identical bytes; for any other file, into an
+// equivalent one (every field the same, only the layout differing), except for the fields in
+// `unsayable`. Work and memory grow with the file's size and its number of songs and block entries,
+// both capped by the reader. The plan's views point into the file's bytes. REQUIRES: read.file
+UnpackPlan PlanUnpack(const AyReadResult& read);
+
+}  // namespace kestrune
+
+#endif  // KESTRUNE_UNPACK_UNPACK_PLAN_H_

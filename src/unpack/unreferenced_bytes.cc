@@ -1,0 +1,65 @@
+#include "unpack/unreferenced_bytes.h"
+
+#include <algorithm>
+
+namespace kestrune {
+namespace {
+
+void AddText(const AyText& text, std::vector<ByteRange>& ranges) {
+  if (!text.present) return;
+  const auto length = static_cast<std::int64_t>(text.bytes.size()) + (text.terminated ? 1 : 0);
+  ranges.push_back({text.position, text.position + length});
+}
+
+}  // namespace
+
+std::vector<ByteRange> ReferencedRanges(const AyFile& file) {
+  std::vector<ByteRange> ranges;
+  ranges.push_back({0, static_cast<std::int64_t>(kRecordSize<ModuleHeader>)});
+  AddText(file.author, ranges);
+  AddText(file.misc, ranges);
+  if (file.songTablePosition) {
+    const auto table = static_cast<std::int64_t>(kRecordSize<SongEntry> * file.songs.size());
+    ranges.push_back({*file.songTablePosition, *file.songTablePosition + table});
+  }
+  for (const AySong& song : file.songs) {
+    AddText(song.name, ranges);
+    if (song.dataPosition) {
+      ranges.push_back({*song.dataPosition,
+                        *song.dataPosition + static_cast<std::int64_t>(kRecordSize<SongData>)});
+    }
+    if (song.pointsPosition) {
+      ranges.push_back({*song.pointsPosition,
+                        *song.pointsPosition + static_cast<std::int64_t>(kRecordSize<SongPoints>)});
+    }
+    if (song.blockListPosition) {
+      const auto list =
+          static_cast<std::int64_t>(kRecordSize<BlockEntry> * song.blocks.size() +
+                                    (song.blockListTerminated ? kBlockListEndSize : 0));
+      ranges.push_back({*song.blockListPosition, *song.blockListPosition + list});
+    }
+    for (const AyBlock& block : song.blocks) {
+      if (block.data.empty()) continue;
+      ranges.push_back(
+          {block.dataPosition, block.dataPosition + static_cast<std::int64_t>(block.data.size())});
+    }
+  }
+  return ranges;
+}
+
+std::vector<ByteRange> UncoveredRuns(std::int64_t size, std::vector<ByteRange> used) {
+  std::sort(used.begin(), used.end(),
+            [](const ByteRange& a, const ByteRange& b) { return a.begin < b.begin; });
+  std::vector<ByteRange> runs;
+  std::int64_t covered = 0;  // every byte before this is used
+  for (const ByteRange& range : used) {
+    if (range.size() <= 0) continue;
+    const std::int64_t begin = std::clamp<std::int64_t>(range.begin, 0, size);
+    if (begin > covered) runs.push_back({covered, begin});
+    covered = std::max(covered, std::clamp<std::int64_t>(range.end, 0, size));
+  }
+  if (covered < size) runs.push_back({covered, size});
+  return runs;
+}
+
+}  // namespace kestrune

@@ -1,0 +1,214 @@
+// kestrune-unpack as a user runs it: beside kestrune, on files kestrune wrote, into folders on
+// disk, with its reports, exit statuses and the files it writes or leaves alone.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/file_bytes.h"
+#include "support/run_program.h"
+#include "support/script_text.h"
+
+namespace kestrune {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ProgramRun;
+using testing::ReadFile;
+using testing::WriteFile;
+
+class UnpackCliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = testing::MakeTemporaryFolder("kestrune-unpack-cli-");
+    ASSERT_FALSE(folder_.empty());
+    // A two-song tune that shares its player block, built by kestrune itself.
+    WriteFile(folder_ / "player.bin", std::string(100, '\x11'));
+    WriteFile(folder_ / "melody.bin", std::string(30, '\x22'));
+    WriteFile(
+        folder_ / "tune.ini",
+        testing::Script({"author = Someone", "misc = Tests", "ripper = by hand", "newsong",
+                         "name = First", "songlength = 3:00", "stack = #7FFE", "init = #8000",
+                         "interrupt = #8003", "codename = player.bin", "codeaddress = #8000",
+                         "codename = melody.bin", "codeaddress = #C000", "newsong", "name = Second",
+                         "songlength = 100", "codename = player.bin", "codeaddress = #8000"}));
+    const ProgramRun built = Kestrune({"tune.ini"}, folder_);
+    ASSERT_EQ(built.exit_status, 0) << built.output;
+    original_ = ReadFile(folder_ / "tune.ay");
+    ASSERT_FALSE(original_.empty());
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+  }
+
+  static ProgramRun Kestrune(const std::vector<std::string>& arguments, const fs::path& in) {
+    return testing::RunProgram(KESTRUNE_BINARY, arguments, in);
+  }
+  ProgramRun Unpack(const std::vector<std::string>& arguments) {
+    return testing::RunProgram(KESTRUNE_UNPACK_BINARY, arguments, folder_);
+  }
+  static std::vector<std::string> Names(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path folder_;
+  std::string original_;
+};
+
+// The bundled workflow: unpack, then kestrune in the folder builds the same bytes.
+TEST_F(UnpackCliTest, UnpackThenBuildGivesTheSameFile) {
+  const ProgramRun run = Unpack({"tune.ay"});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(
+      Names(folder_ / "tune"),
+      (std::vector<std::string>{"song00-block0-8000.bin", "song00-block1-C000.bin", "tune.ini"}));
+  EXPECT_EQ(ReadFile(folder_ / "tune" / "song00-block0-8000.bin"), std::string(100, '\x11'));
+  const std::string script = ReadFile(folder_ / "tune" / "tune.ini");
+  EXPECT_EQ(script.rfind("author = Someone\r\nmisc = Tests\r\nripper = by hand\r\n", 0), 0u)
+      << script;
+  const ProgramRun rebuilt = Kestrune({"tune.ini"}, folder_ / "tune");
+  EXPECT_EQ(rebuilt.exit_status, 0) << rebuilt.output;
+  EXPECT_EQ(ReadFile(folder_ / "tune" / "tune.ay"), original_);
+}
+
+TEST_F(UnpackCliTest, VerifyAndAnotherFolder) {
+  const ProgramRun run = Unpack({"--verify", "tune.ay", "-o", "elsewhere"});
+  EXPECT_EQ(run.output, "verify: identical\n");
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_TRUE(fs::exists(folder_ / "elsewhere" / "tune.ini"));
+  EXPECT_FALSE(fs::exists(folder_ / "tune"));
+}
+
+// A second run replaces nothing without --force, and with it replaces the files but never a
+// link, which could lead outside the folder.
+TEST_F(UnpackCliTest, ExistingFiles) {
+  ASSERT_EQ(Unpack({"tune.ay"}).exit_status, 0);
+  WriteFile(folder_ / "tune" / "tune.ini", "edited");
+  ProgramRun run = Unpack({"tune.ay"});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.output,
+            "kestrune-unpack: tune/song00-block0-8000.bin exists; --force replaces it\n"
+            "kestrune-unpack: tune/song00-block1-C000.bin exists; --force replaces it\n"
+            "kestrune-unpack: tune/tune.ini exists; --force replaces it\n"
+            "kestrune-unpack: nothing written\n");
+  EXPECT_EQ(ReadFile(folder_ / "tune" / "tune.ini"), "edited");
+  run = Unpack({"tune.ay", "--force", "--verify"});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.output, "verify: identical\n");
+  EXPECT_NE(ReadFile(folder_ / "tune" / "tune.ini"), "edited");
+#ifndef _WIN32
+  fs::remove(folder_ / "tune" / "song00-block1-C000.bin");
+  WriteFile(folder_ / "outside.bin", "keep");
+  fs::create_symlink(folder_ / "outside.bin", folder_ / "tune" / "song00-block1-C000.bin");
+  run = Unpack({"tune.ay", "--force"});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.output,
+            "kestrune-unpack: tune/song00-block1-C000.bin exists and is no plain file; it is "
+            "never replaced\n"
+            "kestrune-unpack: nothing written\n");
+  EXPECT_EQ(ReadFile(folder_ / "outside.bin"), "keep");
+#endif
+}
+
+// Refused runs write nothing, not even the folder.
+TEST_F(UnpackCliTest, RefusedRunsWriteNothing) {
+  std::string zero_length = original_;
+  zero_length[20 + 2 * 4 + 14 + 4] = 0;  // song 1's length, high byte and low byte
+  zero_length[20 + 2 * 4 + 14 + 5] = 0;
+  WriteFile(folder_ / "zero.ay", zero_length);
+  ProgramRun run = Unpack({"zero.ay"});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.output,
+            "song 1: songlength: 0, which a script cannot give; --lossy: 2:30 (7500 frames), the "
+            "150 s libgme plays for a length of 0\n"
+            "kestrune-unpack: nothing written: 1 field the script cannot say as the file has it; "
+            "--lossy writes what its line shows\n");
+  EXPECT_FALSE(fs::exists(folder_ / "zero"));
+
+  run = Unpack({"zero.ay", "--lossy"});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_TRUE(fs::exists(folder_ / "zero" / "zero.ini"));
+
+  run = Unpack({"missing.ay"});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.output, "kestrune-unpack: cannot read missing.ay: File not found.\n");
+
+  WriteFile(folder_ / "text.ay", "just some text, no music");
+  run = Unpack({"text.ay"});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.output,
+            "kestrune-unpack: text.ay is no ZXAYEMUL file: it does not begin with ZXAYEMUL\n");
+  EXPECT_FALSE(fs::exists(folder_ / "text"));
+
+  run = Unpack({"tune.ay", "-o", "no/such/folder"});
+  EXPECT_EQ(run.exit_status, 1);
+#ifndef _WIN32
+  EXPECT_EQ(run.output,
+            "kestrune-unpack: cannot make the folder no/such/folder: Invalid filename.\n"
+            "kestrune-unpack: nothing written\n");
+#endif
+}
+
+#ifndef _WIN32
+// A write that fails on a real disk (here a file-size limit, which makes writes fail instead of
+// ending the process) takes back every file the run made, the folder included, and leaves no
+// temporary file.
+TEST_F(UnpackCliTest, AFailedWriteLeavesNothing) {
+  if (std::getenv("KESTRUNE_TEST_LAUNCHER") != nullptr) {
+    GTEST_SKIP() << "the limit is set by the build machine's shell, which an emulator cannot run";
+  }
+  WriteFile(folder_ / "small.bin", std::string(100, 's'));
+  WriteFile(folder_ / "big.bin", std::string(6000, 'b'));
+  WriteFile(folder_ / "two.ini",
+            testing::Script({"newsong", "songlength = 1", "codename = small.bin",
+                             "codeaddress = #4000", "codename = big.bin", "codeaddress = #8000"}));
+  ASSERT_EQ(Kestrune({"two.ini"}, folder_).exit_status, 0);
+  // A limit of 4 blocks: 2048 or 4096 bytes, as the shell counts them.
+  const ProgramRun run = testing::RunProgram(
+      "/bin/sh", {"-c", "ulimit -f 4 && exec \"$0\" \"$@\"", KESTRUNE_UNPACK_BINARY, "two.ay"},
+      folder_);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.output,
+            "kestrune-unpack: cannot write two/song00-block1-8000.bin: Disk full.\n"
+            "kestrune-unpack: nothing written\n");
+  EXPECT_FALSE(fs::exists(folder_ / "two"));
+
+  // Into a folder that exists, which stays, with nothing in it.
+  fs::create_directory(folder_ / "kept");
+  const ProgramRun again = testing::RunProgram(
+      "/bin/sh",
+      {"-c", "ulimit -f 4 && exec \"$0\" \"$@\"", KESTRUNE_UNPACK_BINARY, "two.ay", "-o", "kept"},
+      folder_);
+  EXPECT_EQ(again.exit_status, 1);
+  EXPECT_TRUE(Names(folder_ / "kept").empty());
+}
+#endif
+
+TEST_F(UnpackCliTest, HelpVersionAndUsage) {
+  ProgramRun run = Unpack({"--help"});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.output.rfind("Usage: kestrune-unpack FILE.ay [-o DIR]", 0), 0u) << run.output;
+  run = Unpack({"--version"});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.output, std::string("kestrune-unpack ") + KESTRUNE_VERSION + "\n");
+  for (const std::vector<std::string>& wrong :
+       {std::vector<std::string>{}, {"a.ay", "b.ay"}, {"--bogus", "tune.ay"}, {"tune.ay", "-o"}}) {
+    run = Unpack(wrong);
+    EXPECT_EQ(run.exit_status, 2) << ::testing::PrintToString(wrong);
+    EXPECT_EQ(run.output, "");  // the usage goes to standard error
+  }
+  EXPECT_FALSE(fs::exists(folder_ / "tune"));
+}
+
+}  // namespace
+}  // namespace kestrune

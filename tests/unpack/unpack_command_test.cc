@@ -1,0 +1,288 @@
+#include "unpack/unpack_command.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "builder/pipeline.h"
+#include "support/ay_craft.h"
+#include "support/script_text.h"
+
+namespace kestrune {
+namespace {
+
+using Action = UnpackArguments::Action;
+
+TEST(UnpackCommandTest, Arguments) {
+  const struct {
+    std::vector<std::string> arguments;
+    Action action;
+    const char* input;
+    const char* folder;
+    bool force, lossy, verify;
+    const char* error;
+  } cases[] = {
+      {{"tune.ay"}, Action::kUnpack, "tune.ay", "", false, false, false, ""},
+      {{"--verify", "-o", "out", "x.ay", "--lossy", "--force"},
+       Action::kUnpack,
+       "x.ay",
+       "out",
+       true,
+       true,
+       true,
+       ""},
+      {{"--", "-odd.ay"}, Action::kUnpack, "-odd.ay", "", false, false, false, ""},
+      {{"-"}, Action::kUnpack, "-", "", false, false, false, ""},
+      {{"--help"}, Action::kHelp, "", "", false, false, false, ""},
+      {{"-h"}, Action::kHelp, "", "", false, false, false, ""},
+      {{"--version"}, Action::kVersion, "", "", false, false, false, ""},
+      {{}, Action::kUsageError, "", "", false, false, false, "no FILE given"},
+      {{"--help", "x.ay"},
+       Action::kUsageError,
+       "",
+       "",
+       false,
+       false,
+       false,
+       "unknown option --help"},
+      {{"a.ay", "b.ay"}, Action::kUsageError, "", "", false, false, false, "more than one FILE"},
+      {{"a.ay", "-o"}, Action::kUsageError, "", "", false, false, false, "-o needs a folder"},
+      {{"a.ay", "-o", ""},
+       Action::kUsageError,
+       "",
+       "",
+       false,
+       false,
+       false,
+       "-o needs a folder, not an empty name"},
+      {{"a.ay", "-o", "x", "-o", "y"},
+       Action::kUsageError,
+       "",
+       "",
+       false,
+       false,
+       false,
+       "-o given twice"},
+      {{"a.ay", "--Lossy"},
+       Action::kUsageError,
+       "",
+       "",
+       false,
+       false,
+       false,
+       "unknown option --Lossy"},
+      {{".ay"},
+       Action::kUsageError,
+       "",
+       "",
+       false,
+       false,
+       false,
+       "the name of .ay gives no NAME for the script"},
+      {{"dir/..AY"},
+       Action::kUsageError,
+       "",
+       "",
+       false,
+       false,
+       false,
+       "the name of dir/..AY gives no NAME for the script"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    const UnpackArguments parsed = ParseUnpackArguments(c.arguments);
+    EXPECT_EQ(parsed.action, c.action);
+    EXPECT_EQ(parsed.error, c.error);
+    if (c.action != Action::kUnpack) continue;
+    EXPECT_EQ(parsed.options.input, c.input);
+    EXPECT_EQ(parsed.options.folder, c.folder);
+    EXPECT_EQ(parsed.options.force, c.force);
+    EXPECT_EQ(parsed.options.lossy, c.lossy);
+    EXPECT_EQ(parsed.options.verify, c.verify);
+  }
+}
+
+TEST(UnpackCommandTest, NameOfTheScript) {
+  const struct {
+    const char* input;
+    const char* name;
+  } cases[] = {
+      {"tune.ay", "tune"},
+      {"music/tune.ay", "tune"},
+      {"C:\\music\\tune.AY", "tune"},
+      {"tune.Ay", "tune"},
+      {"x.ay.ay", "x.ay"},
+      {"tune", "tune"},
+      {"tune.bin", "tune.bin"},
+      {"a.b.ay", "a.b"},
+      {"dir/", ""},
+      {".ay", ""},
+      {"...ay", ""},
+      {"x/.ay", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(UnpackName(c.input), c.name) << c.input;
+}
+
+TEST(UnpackCommandTest, HelpLinesFitTheTerminal) {
+  std::istringstream help(UnpackHelpText());
+  int lines = 0;
+  for (std::string line; std::getline(help, line); ++lines) {
+    EXPECT_LE(line.size(), 79u) << line;
+  }
+  EXPECT_GT(lines, 20);
+  EXPECT_EQ(UnpackHelpText().rfind(UnpackUsageText(), 0), 0u);
+}
+
+// Two songs that share a block, built by kestrune; the second song's length patched to
+// `second_length`.
+std::string TwoSongs(std::uint16_t second_length) {
+  MemoryBlockFiles files;
+  files.Put("b.bin", "abcd");
+  const Result<std::string> image = BuildAyImage(
+      testing::Script({"author = A", "newsong", "name = One", "songlength = 100",
+                       "codename = b.bin", "codeaddress = #8000", "newsong", "name = Two",
+                       "songlength = 200", "codename = b.bin", "codeaddress = #8000"}),
+      files);
+  EXPECT_TRUE(image.ok());
+  testing::AyCraft craft;
+  craft.PutBytes(0, image.value());
+  // Song 1's data record: after the header, two song table entries and song 0's record.
+  craft.PutWord(20 + 2 * 4 + 14 + kFieldOffset<&SongData::songLength>, second_length);
+  return craft.bytes();
+}
+
+UnpackOutcome Unpack(const std::string& bytes, UnpackFolder& folder, bool lossy, bool verify,
+                     bool force = false) {
+  UnpackOptions options;
+  options.input = "t.ay";
+  options.lossy = lossy;
+  options.verify = verify;
+  options.force = force;
+  return RunUnpackBytes(bytes, "t", options, folder);
+}
+
+TEST(UnpackCommandTest, NotAnAyFile) {
+  MemoryUnpackFolder folder;
+  UnpackOutcome outcome = Unpack("ZXAYEMUL", folder, true, false);
+  EXPECT_EQ(outcome.report,
+            "kestrune-unpack: t.ay is no ZXAYEMUL file: it is shorter than the 20-byte header\n");
+  EXPECT_EQ(outcome.exitStatus, kUnpackFailed);
+  outcome = Unpack(std::string(40, 'Z'), folder, true, false);
+  EXPECT_EQ(outcome.report,
+            "kestrune-unpack: t.ay is no ZXAYEMUL file: it does not begin with ZXAYEMUL\n");
+  EXPECT_TRUE(folder.files().empty());
+}
+
+TEST(UnpackCommandTest, WritesTheScriptAndBlocks) {
+  MemoryUnpackFolder folder;
+  const UnpackOutcome outcome = Unpack(TwoSongs(200), folder, false, true);
+  EXPECT_EQ(outcome.report, "verify: identical\n");
+  EXPECT_EQ(outcome.exitStatus, kUnpackDone);
+  ASSERT_EQ(folder.files().size(), 2u);  // the block both songs load, and the script
+  EXPECT_EQ(folder.files().at("song00-block0-8000.bin"), "abcd");
+  EXPECT_NE(folder.files().at("t.ini").find("\r\nname = Two\r\nsonglength = 0:04\r\n"),
+            std::string::npos);
+}
+
+TEST(UnpackCommandTest, WhatTheScriptCannotSay) {
+  const std::string line =
+      "song 1: songlength: 0, which a script cannot give; --lossy: 2:30 (7500 frames), the 150 s "
+      "libgme plays for a length of 0\n";
+  MemoryUnpackFolder folder;
+  UnpackOutcome outcome = Unpack(TwoSongs(0), folder, false, true);
+  EXPECT_EQ(outcome.report, line +
+                                "kestrune-unpack: nothing written: 1 field the script cannot say "
+                                "as the file has it; --lossy writes what its line shows\n");
+  EXPECT_EQ(outcome.exitStatus, kUnpackFailed);
+  EXPECT_TRUE(folder.files().empty());
+
+  outcome = Unpack(TwoSongs(0), folder, true, false);
+  EXPECT_EQ(outcome.report, line);
+  EXPECT_EQ(outcome.exitStatus, kUnpackDone);
+  EXPECT_NE(folder.files().at("t.ini").find("\r\nname = Two\r\nsonglength = 2:30\r\n"),
+            std::string::npos);
+
+  outcome = Unpack(TwoSongs(0), folder, true, true, true);
+  EXPECT_EQ(outcome.report, line +
+                                "verify: different in 1 field (the input's value first):\n"
+                                "  song 1: song length 0 and 7500\n");
+  EXPECT_EQ(outcome.exitStatus, kUnpackFailed);
+}
+
+TEST(UnpackCommandTest, ExistingFiles) {
+  MemoryUnpackFolder folder;
+  folder.files()["t.ini"] = "mine";
+  UnpackOutcome outcome = Unpack(TwoSongs(200), folder, false, false);
+  EXPECT_EQ(outcome.report,
+            "kestrune-unpack: t.ini exists; --force replaces it\n"
+            "kestrune-unpack: nothing written\n");
+  EXPECT_EQ(outcome.exitStatus, kUnpackFailed);
+  EXPECT_EQ(folder.files().size(), 1u);
+  EXPECT_EQ(folder.files().at("t.ini"), "mine");
+
+  outcome = Unpack(TwoSongs(200), folder, false, false, true);
+  EXPECT_EQ(outcome.report, "");
+  EXPECT_EQ(outcome.exitStatus, kUnpackDone);
+  EXPECT_NE(folder.files().at("t.ini"), "mine");
+}
+
+TEST(UnpackCommandTest, AFailedWrite) {
+  MemoryUnpackFolder folder;
+  folder.FailWriteOf("t.ini");
+  const UnpackOutcome outcome = Unpack(TwoSongs(200), folder, false, false);
+  EXPECT_EQ(outcome.report,
+            "kestrune-unpack: cannot write t.ini: Disk full.\n"
+            "kestrune-unpack: nothing written\n");
+  EXPECT_EQ(outcome.exitStatus, kUnpackFailed);
+  EXPECT_TRUE(folder.files().empty());
+}
+
+// A description that kestrune cannot lay out is refused like a field the script cannot say; with
+// --lossy it is written as it is, and --verify then finds that it does not build.
+TEST(UnpackCommandTest, BeyondTheReachOfKestrunesLayout) {
+  // One song, a block of 40000 bytes and one of 1 byte, whose data stand in the opposite order:
+  // kestrune puts the second block's after the first's, beyond the reach of its list entry.
+  testing::AyCraft craft;
+  craft.Put(0, ModuleHeader{});
+  craft.Point(kFieldOffset<&ModuleHeader::songsPtr>, 20);
+  craft.Point(kFieldOffset<&ModuleHeader::authorPtr>, 58);
+  craft.Point(kFieldOffset<&ModuleHeader::miscPtr>, 58);
+  craft.Point(20, 58);
+  craft.Point(22, 24);
+  SongData data;
+  data.songLength = 1;
+  craft.Put(24, data);
+  craft.Point(24 + kFieldOffset<&SongData::pointsPtr>, 38);
+  craft.Put(38, SongPoints{});
+  craft.Point(24 + kFieldOffset<&SongData::addressesPtr>, 44);
+  craft.Put(44, BlockEntry{0x1000, 40000, 0});
+  craft.Point(48, 60);
+  craft.Put(50, BlockEntry{0xC000, 1, 0});
+  craft.Point(54, 59);
+  craft.PutWord(56, 0);
+  craft.PutText(58, "");
+  craft.PutBytes(59, "b");
+  craft.PutBytes(60, std::string(40000, 'a'));
+  const std::string bytes = craft.bytes();
+  const std::string line =
+      "file: layout: kestrune stops with \"Error: Relative offset out of range\": its layout "
+      "cannot hold this file, as a pointer reaches 32767 bytes at most; --lossy: the script as it "
+      "is, which kestrune refuses to build\n";
+  MemoryUnpackFolder folder;
+  UnpackOutcome outcome = Unpack(bytes, folder, false, false);
+  EXPECT_EQ(outcome.report.substr(0, line.size()), line) << outcome.report;
+  EXPECT_EQ(outcome.exitStatus, kUnpackFailed);
+  outcome = Unpack(bytes, folder, true, true);
+  EXPECT_NE(outcome.report.find(
+                line + "verify: kestrune cannot build the script: Error: Relative offset out of "
+                       "range\n"),
+            std::string::npos)
+      << outcome.report;
+  EXPECT_EQ(outcome.exitStatus, kUnpackFailed);
+  EXPECT_EQ(folder.files().size(), 3u);
+}
+
+}  // namespace
+}  // namespace kestrune

@@ -1,0 +1,141 @@
+#include "unpack/unpack_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/file_bytes.h"
+#include "support/run_program.h"
+
+namespace kestrune {
+namespace {
+
+TEST(UnpackFolderTest, PlainFileNames) {
+  for (const char* name : {"song00-block0-8000.bin", "tune.ini", "a", "x_y.Z", ".hidden"}) {
+    EXPECT_TRUE(IsPlainFileName(name)) << name;
+  }
+  for (const char* name : {"", ".", "..", "a/b", "a\\b", "C:x", "tab\there", "caf\xC3\xA9"}) {
+    EXPECT_FALSE(IsPlainFileName(name)) << name;
+  }
+  EXPECT_TRUE(IsPlainFileName(std::string(255, 'a')));
+  EXPECT_FALSE(IsPlainFileName(std::string(256, 'a')));
+}
+
+TEST(UnpackFolderTest, JoinFolder) {
+  EXPECT_EQ(JoinFolder("", "a.bin"), "a.bin");
+  EXPECT_EQ(JoinFolder(".", "a.bin"), "a.bin");
+  EXPECT_EQ(JoinFolder("tune", "a.bin"), "tune/a.bin");
+  EXPECT_EQ(JoinFolder("tune/", "a.bin"), "tune/a.bin");
+  EXPECT_EQ(JoinFolder("/", "a.bin"), "/a.bin");
+}
+
+UnpackPlan TwoBlocks() {
+  UnpackPlan plan;
+  plan.script = "script";
+  plan.blockFiles = {{"one.bin", "1"}, {"two.bin", "22"}};
+  return plan;
+}
+
+TEST(UnpackFolderTest, FilesThatBlockTheWriting) {
+  MemoryUnpackFolder folder;
+  EXPECT_TRUE(BlockingFiles(TwoBlocks(), "t.ini", folder, false).empty());
+  folder.files()["two.bin"] = "old";
+  folder.files()["t.ini"] = "old";
+  folder.PutOther("one.bin");
+  EXPECT_EQ(BlockingFiles(TwoBlocks(), "t.ini", folder, false),
+            (std::vector<std::string>{"one.bin exists and is no plain file; it is never replaced",
+                                      "two.bin exists; --force replaces it",
+                                      "t.ini exists; --force replaces it"}));
+  EXPECT_EQ(
+      BlockingFiles(TwoBlocks(), "t.ini", folder, true),
+      (std::vector<std::string>{"one.bin exists and is no plain file; it is never replaced"}));
+}
+
+TEST(UnpackFolderTest, WritesTheBlocksThenTheScript) {
+  MemoryUnpackFolder folder;
+  folder.files()["two.bin"] = "old";
+  std::string failed;
+  ASSERT_TRUE(WriteUnpacked(TwoBlocks(), "t.ini", folder, &failed).ok());
+  EXPECT_EQ(folder.files(), (std::map<std::string, std::string, std::less<>>{
+                                {"one.bin", "1"}, {"two.bin", "22"}, {"t.ini", "script"}}));
+}
+
+// A write that fails takes back the files that the run made, and names the file that failed;
+// a file that existed before stays (a replaced one with its new content).
+TEST(UnpackFolderTest, AFailedWriteTakesBackWhatItMade) {
+  for (const char* failing : {"one.bin", "two.bin", "t.ini"}) {
+    SCOPED_TRACE(failing);
+    MemoryUnpackFolder folder;
+    folder.files()["one.bin"] = "old";
+    folder.FailWriteOf(failing);
+    std::string failed;
+    const Status status = WriteUnpacked(TwoBlocks(), "t.ini", folder, &failed);
+    EXPECT_FALSE(status.ok());
+    EXPECT_EQ(status.message(), "Disk full");
+    EXPECT_EQ(failed, failing);
+    EXPECT_EQ(folder.files().count("two.bin"), 0u);
+    EXPECT_EQ(folder.files().count("t.ini"), 0u);
+    ASSERT_EQ(folder.files().count("one.bin"), 1u);
+    EXPECT_EQ(folder.files().at("one.bin"), std::string(failing) == "one.bin" ? "old" : "1");
+  }
+}
+
+TEST(UnpackFolderTest, OnDisk) {
+  const std::filesystem::path root = testing::MakeTemporaryFolder("unpack-folder");
+  ASSERT_FALSE(root.empty());
+  const std::string path = (root / "tune").string();
+  DiskUnpackFolder folder(path);
+  EXPECT_EQ(folder.Look("a.bin"), EntryState::kAbsent);  // the folder is not there yet
+  ASSERT_TRUE(folder.Prepare().ok());
+  EXPECT_TRUE(std::filesystem::is_directory(path));
+  ASSERT_TRUE(folder.Write("a.bin", "bytes").ok());
+  EXPECT_EQ(testing::ReadFile(root / "tune" / "a.bin"), "bytes");
+  EXPECT_EQ(folder.Look("a.bin"), EntryState::kRegularFile);
+  std::filesystem::create_directory(root / "tune" / "dir.bin");
+  EXPECT_EQ(folder.Look("dir.bin"), EntryState::kOther);
+  int entries = 2;
+#ifndef _WIN32
+  std::filesystem::create_symlink("a.bin", root / "tune" / "link.bin");
+  EXPECT_EQ(folder.Look("link.bin"), EntryState::kOther);
+  std::filesystem::create_symlink("nowhere", root / "tune" / "dangling.bin");
+  EXPECT_EQ(folder.Look("dangling.bin"), EntryState::kOther);
+  entries += 2;
+#endif
+  // Nothing but the files themselves: no temporary file is left.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root / "tune"),
+                          std::filesystem::directory_iterator()),
+            entries);
+  Result<std::unique_ptr<ByteSource>> script = folder.OpenScript("a.bin");
+  ASSERT_TRUE(script.ok());
+  Result<std::uint64_t> size = folder.BlockFiles().Measure("a.bin");
+  ASSERT_TRUE(size.ok());
+  EXPECT_EQ(size.value(), 5u);
+
+  // A folder made by Prepare goes again with Abandon while it is empty, and only then.
+  DiskUnpackFolder fresh((root / "fresh").string());
+  ASSERT_TRUE(fresh.Prepare().ok());
+  fresh.Abandon();
+  EXPECT_FALSE(std::filesystem::exists(root / "fresh"));
+  fresh.Abandon();
+  DiskUnpackFolder kept(path);
+  ASSERT_TRUE(kept.Prepare().ok());  // it exists: not made here
+  kept.Abandon();
+  EXPECT_TRUE(std::filesystem::exists(path));
+
+  testing::WriteFile(root / "file", "x");
+  DiskUnpackFolder taken((root / "file").string());
+  const Status refused = taken.Prepare();
+  EXPECT_FALSE(refused.ok());
+  EXPECT_EQ(refused.message(), "it exists and is no folder");
+  DiskUnpackFolder orphan((root / "no" / "such").string());
+  EXPECT_FALSE(orphan.Prepare().ok());
+#ifndef _WIN32
+  EXPECT_EQ(orphan.Prepare().message(), "Invalid filename");
+#endif
+  std::filesystem::remove_all(root);
+}
+
+}  // namespace
+}  // namespace kestrune

@@ -1,0 +1,256 @@
+// The round trip as the test of the unpacker: kestrune builds what kestrune-unpack writes back
+// into the same file, byte for byte for the files kestrune writes, field for field for others.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "builder/pipeline.h"
+#include "fuzz_block_files.h"
+#include "model/module_description.h"
+#include "script/read_script.h"
+#include "support/ay_craft.h"
+#include "support/file_bytes.h"
+#include "support/random_description.h"
+#include "support/split_mix64.h"
+#include "unpack/rebuild.h"
+#include "unpack/unpack_command.h"
+#include "unpack/unpack_plan.h"
+
+namespace kestrune {
+namespace {
+
+using testing::CraftedFile;
+using testing::CraftedLayout;
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+std::vector<std::string> Lines(const UnpackPlan& plan) {
+  std::vector<std::string> lines;
+  for (const UnsayableField& field : plan.unsayable) lines.push_back(FormatUnsayable(field));
+  return lines;
+}
+
+// Unpacks `bytes` and builds the plan again: the verdict, after checking that nothing was left
+// unsaid. *script, when given, receives the script.
+AyVerdict RoundTrip(const std::string& bytes, bool expect_unreferenced,
+                    std::string* script = nullptr) {
+  const AyReadResult read = ReadAyFile(bytes);
+  EXPECT_TRUE(read.file);
+  if (!read.file) return AyVerdict::kDifferent;
+  const UnpackPlan plan = PlanUnpack(read);
+  if (script != nullptr) *script = plan.script;
+  EXPECT_TRUE(plan.unsayable.empty()) << Joined(Lines(plan));
+  EXPECT_FALSE(plan.refusal);
+  if (!expect_unreferenced) {
+    EXPECT_TRUE(plan.unreferenced.empty()) << Joined(plan.unreferenced);
+  }
+  const Rebuilt rebuilt = RebuildPlan(plan, *read.file);
+  EXPECT_TRUE(rebuilt.build.ok()) << BuildFailureText(rebuilt.build) << "\n" << plan.script;
+  EXPECT_TRUE(rebuilt.comparison.differences.empty()) << Joined(rebuilt.comparison.differences);
+  return rebuilt.build.ok() ? rebuilt.comparison.verdict : AyVerdict::kDifferent;
+}
+
+// Every file kestrune writes comes back identical: many songs, shared texts, shared and empty
+// blocks, ripper texts and values at their limits, the global lines first or anywhere.
+TEST(UnpackRoundTripTest, GeneratedDescriptionsComeBackIdentical) {
+  testing::SplitMix64 random(20251224);
+  int built = 0;
+  int texts_moved = 0;  // scripts with an author or misc line after a song
+  for (int i = 0; i < 400; ++i) {
+    const testing::RandomDescription description =
+        testing::MakeRandomDescription(random, i % 2 == 1);
+    MemoryBlockFiles files;
+    for (const auto& [name, content] : description.blockFiles) files.Put(name, content);
+    const Result<std::string> image = BuildAyImage(description.script, files);
+    if (!image.ok()) continue;  // a description too large for the pointers' reach
+    ++built;
+    SCOPED_TRACE(description.script);
+    std::string script;
+    ASSERT_EQ(RoundTrip(image.value(), false, &script), AyVerdict::kIdentical);
+    const std::size_t first_song = script.find("\r\nnewsong\r\n");
+    if (script.find("\r\nauthor = ", first_song) != std::string::npos ||
+        script.find("\r\nmisc = ", first_song) != std::string::npos) {
+      ++texts_moved;
+    }
+  }
+  EXPECT_GT(built, 300);
+  EXPECT_GT(texts_moved, 30);
+}
+
+// The scripts of the fuzz corpus, with the fuzz targets' block files. A text with a zero byte
+// inside is cut there in the file, the rest of it left unreferenced: that file comes back
+// equivalent; every other one identical.
+TEST(UnpackRoundTripTest, FuzzCorpusScriptsComeBack) {
+  const std::filesystem::path corpus =
+      std::filesystem::path(KESTRUNE_FUZZ_CORPUS) / "pipeline_fuzzer";
+  std::vector<std::filesystem::path> paths;
+  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+    paths.push_back(entry.path());
+  }
+  std::sort(paths.begin(), paths.end());
+  ASSERT_FALSE(paths.empty());
+  int built = 0;
+  for (const std::filesystem::path& path : paths) {
+    SCOPED_TRACE(path.filename().string());
+    const std::string script = testing::ReadFile(path);
+    const Result<std::string> image = BuildAyImage(script, ServedBlockFiles());
+    if (!image.ok()) continue;
+    ++built;
+    ModuleDescription module;
+    MemoryByteSource source(script);
+    ASSERT_TRUE(ReadScript(source, module).ok());
+    bool nul_in_text = false;
+    for (std::int32_t t = 0; t < module.strings.size(); ++t) {
+      nul_in_text |= module.strings.at(t).find('\0') != std::string_view::npos;
+    }
+    EXPECT_EQ(RoundTrip(image.value(), nul_in_text),
+              nul_in_text ? AyVerdict::kEquivalent : AyVerdict::kIdentical);
+  }
+  EXPECT_GE(built, 10);
+}
+
+// A random file of sound fields, its blocks sometimes sharing their bytes.
+CraftedFile RandomCraftedFile(testing::SplitMix64& random) {
+  CraftedFile file;
+  const auto text = [&]() {
+    std::string made;
+    const std::size_t length = random.Below(12);
+    for (std::size_t i = 0; i < length; ++i)
+      made.push_back(static_cast<char>('!' + random.Below(94)));
+    return made;
+  };
+  file.author = text();
+  file.misc = text();
+  file.fileVersion = static_cast<std::uint8_t>(random.Below(256));
+  file.playerVersion = static_cast<std::uint8_t>(random.Below(256));
+  std::vector<std::string> data;
+  const std::size_t songs = 1 + random.Below(6);
+  for (std::size_t s = 0; s < songs; ++s) {
+    testing::CraftedSong song;
+    song.name = random.Below(4) == 0 ? file.author : text();
+    song.data.songLength = static_cast<std::uint16_t>(1 + random.Below(65535));
+    song.data.fadeLength = static_cast<std::uint16_t>(random.Below(65536));
+    song.data.hiReg = static_cast<std::uint8_t>(random.Below(256));
+    song.data.loReg = static_cast<std::uint8_t>(random.Below(256));
+    song.points = {static_cast<std::uint16_t>(random.Below(65536)),
+                   static_cast<std::uint16_t>(random.Below(65536)),
+                   static_cast<std::uint16_t>(random.Below(65536))};
+    const std::size_t blocks = 1 + random.Below(3);
+    for (std::size_t b = 0; b < blocks; ++b) {
+      if (data.empty() || random.Below(3) != 0) {
+        std::string bytes(random.Below(300), '\0');
+        for (char& c : bytes) c = static_cast<char>(random.Below(256));
+        data.push_back(bytes);
+      }
+      const std::string& bytes = data[random.Below(data.size())];
+      const auto address = static_cast<std::uint16_t>(1 + random.Below(65536 - bytes.size() - 1));
+      song.blocks.push_back({address, bytes});
+    }
+    file.songs.push_back(song);
+  }
+  file.firstSong = static_cast<std::uint8_t>(random.Below(songs));
+  return file;
+}
+
+// Files laid out as other tools lay them out come back equivalent: the same fields, in
+// kestrune's layout.
+TEST(UnpackRoundTripTest, OtherLayoutsComeBackEquivalent) {
+  testing::SplitMix64 random(1997);
+  for (int i = 0; i < 60; ++i) {
+    const CraftedFile file = RandomCraftedFile(random);
+    for (const CraftedLayout layout :
+         {CraftedLayout::kRecordsTextsData, CraftedLayout::kTextsFirst,
+          CraftedLayout::kDataBeforeRecords, CraftedLayout::kInterleavedPerSong,
+          CraftedLayout::kPaddedToEvenFields, CraftedLayout::kSharedData,
+          CraftedLayout::kUnreferencedBytes}) {
+      SCOPED_TRACE(::testing::Message() << "file " << i << ", layout " << static_cast<int>(layout));
+      // The other layouts leave bytes between the parts: alignment bytes, padding.
+      const bool gapless =
+          layout == CraftedLayout::kRecordsTextsData || layout == CraftedLayout::kSharedData;
+      EXPECT_NE(RoundTrip(testing::LayOutFile(file, layout), !gapless), AyVerdict::kDifferent);
+    }
+  }
+}
+
+// The real files of public collections, when they are at hand: unpacked as they are, and with
+// --lossy and --verify. The verdicts are recorded here; a file not listed must only not upset
+// the unpacker.
+TEST(UnpackRoundTripTest, SampleFiles) {
+  const std::filesystem::path samples = KESTRUNE_SAMPLES_DIR;
+  if (!std::filesystem::is_directory(samples)) GTEST_SKIP() << "no folder " << samples;
+  // Without --lossy: written, or refused for the fields the script cannot say; with --lossy
+  // --verify: the verdict.
+  struct Expected {
+    bool written;
+    const char* verdict;
+  };
+  const std::map<std::string, Expected> expected = {
+      {"spectrusty__nodes_of_yesod.ay", {false, "verify: different in 6 fields"}},
+      {"ym2149rs__Short.ay", {true, "verify: identical"}},
+      {"zesarux__CPC-Demos__ELYSEUM.ay", {false, "verify: different in 1 field"}},
+      {"zesarux__CPC-Games__Uridium.ay", {true, "verify: identical"}},
+      {"zesarux__Spectrum-Demos__Beeper_Demo_part_1.ay", {false, "verify: different in 1 field"}},
+      {"zesarux__Spectrum-Demos__DOCZak02.ay.ay", {false, "verify: different in 1 field"}},
+      {"zesarux__Spectrum-Demos__InsultMegaDemo3.ay", {false, "verify: different in 1 field"}},
+      {"zesarux__Spectrum-Demos__Madrielle.ay", {false, "verify: different in 1 field"}},
+      {"zesarux__Spectrum-Demos__Pondlife.ay", {true, "verify: identical"}},
+      {"zesarux__Spectrum-Demos__SMC1.ay",
+       {false, "verify: kestrune cannot build the script: Error: Relative offset out of range"}},
+      {"zesarux__Spectrum-Demos__VooDooTest.ay", {false, "verify: different in 1 field"}},
+      {"zesarux__Spectrum-Games__4SoccerSimulators.ay", {true, "verify: identical"}},
+      {"zesarux__Spectrum-Games__AdvancedPinballSimulator.ay", {true, "verify: identical"}},
+      {"zesarux__Spectrum-Games__Badlands.ay", {true, "verify: identical"}},
+      {"zesarux__Spectrum-Games__BatmanTheCapedCrusader.ay", {true, "verify: identical"}},
+      {"zesarux__Spectrum-Games__NemesisTheFinalChallenge.ay", {true, "verify: identical"}},
+      {"zesarux__Spectrum-Games__Pang.ay", {true, "verify: identical"}},
+      {"zesarux__Spectrum-Games__RobinOfTheWood.ay", {true, "verify: identical"}},
+      {"zesarux__Spectrum-SAA__Prince_of_Persia_SAA_.ay", {true, "verify: identical"}},
+      {"zxtune__atom_ant.ay", {true, "verify: identical"}},
+  };
+  std::vector<std::filesystem::path> paths;
+  for (const auto& entry : std::filesystem::directory_iterator(samples)) {
+    if (entry.path().extension() == ".ay") paths.push_back(entry.path());
+  }
+  std::sort(paths.begin(), paths.end());
+  for (const std::filesystem::path& path : paths) {
+    const std::string file_name = path.filename().string();
+    SCOPED_TRACE(file_name);
+    const std::string bytes = testing::ReadFile(path);
+    const std::string name = UnpackName(file_name);
+    UnpackOptions options;
+    options.input = file_name;
+    options.verify = true;
+    MemoryUnpackFolder plain;
+    const UnpackOutcome as_it_is = RunUnpackBytes(bytes, name, options, plain);
+    options.lossy = true;
+    MemoryUnpackFolder lossy;
+    const UnpackOutcome with_lossy = RunUnpackBytes(bytes, name, options, lossy);
+    // The verdict line; a list of differences follows it.
+    const std::size_t verdict_at = with_lossy.report.find("verify: ");
+    ASSERT_NE(verdict_at, std::string::npos) << with_lossy.report;
+    const std::string verdict =
+        with_lossy.report.substr(verdict_at, with_lossy.report.find('\n', verdict_at) - verdict_at);
+    std::printf("%s: %s; with --lossy: %s\n", file_name.c_str(),
+                as_it_is.exitStatus == kUnpackDone ? "written" : "refused", verdict.c_str());
+    const auto known = expected.find(file_name);
+    if (known == expected.end()) continue;
+    EXPECT_EQ(as_it_is.exitStatus == kUnpackDone, known->second.written) << as_it_is.report;
+    EXPECT_EQ(plain.files().empty(), !known->second.written);
+    EXPECT_EQ(verdict.rfind(known->second.verdict, 0), 0u) << with_lossy.report;
+    if (known->second.written) {
+      EXPECT_NE(as_it_is.report.find("verify: identical\n"), std::string::npos) << as_it_is.report;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kestrune
