@@ -31,10 +31,11 @@ std::string PasmoPath();  // empty when pasmo was not found
 Bytes ReadFileBytes(const std::filesystem::path& path);
 
 // Every test tune loads its one block at 0x8000, with init at 0x8000 and the interrupt routine
-// at 0x8003; some have a second init at 0x8006.
+// at 0x8003; some have a second init at 0x8006, one a third at 0x8009.
 inline constexpr std::uint16_t kTuneAddress = 0x8000;
 inline constexpr std::uint16_t kTuneInterrupt = 0x8003;
 inline constexpr std::uint16_t kTuneSecondInit = 0x8006;
+inline constexpr std::uint16_t kTuneThirdInit = 0x8009;
 inline constexpr std::uint16_t kTuneStack = 0x7FFE;
 
 // A song of one test tune (tunes/NAME.bin).

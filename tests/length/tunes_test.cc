@@ -19,6 +19,8 @@ struct TuneCase {
   std::uint32_t intro;
   std::uint32_t loop;
   bool exact;
+  std::uint32_t machineIntro;  // where the whole machine repeats, when exact
+  std::uint32_t machineLoop;
 };
 
 // Why each answer is what it is: the comment at the head of each tune's source.
@@ -26,27 +28,55 @@ const TuneCase kTunes[] = {
     {"intro of 40 steps, loop of 50",
      {"stepper", kTuneAddress, 40, 50},
      EndKind::kLoop,
-     41,
+     40,
      50,
-     true},
+     true,
+     41,
+     50},
     {"the same with a free-running counter",
      {"stepper", kTuneSecondInit, 40, 50},
      EndKind::kLoop,
      40,
      50,
-     false},
-    {"no intro step", {"stepper", kTuneAddress, 0, 7}, EndKind::kLoop, 1, 7, true},
-    {"silence, the machine at rest", {"silence", kTuneAddress}, EndKind::kSilence, 61, 0, true},
-    {"silence, a counter going on", {"silence", kTuneSecondInit}, EndKind::kSilence, 61, 0, false},
-    {"envelope restarts", {"envelope", kTuneAddress}, EndKind::kLoop, 25, 24, true},
+     false,
+     0,
+     0},
+    {"the same with a counter of 256 frames",
+     {"stepper", kTuneThirdInit, 40, 50},
+     EndKind::kLoop,
+     40,
+     50,
+     true,
+     41,
+     6400},
+    {"no intro step", {"stepper", kTuneAddress, 0, 7}, EndKind::kLoop, 1, 7, true, 1, 7},
+    {"silence, the machine at rest",
+     {"silence", kTuneAddress},
+     EndKind::kSilence,
+     61,
+     0,
+     true,
+     0,
+     0},
+    {"silence, a counter going on",
+     {"silence", kTuneSecondInit},
+     EndKind::kSilence,
+     61,
+     0,
+     false,
+     0,
+     0},
+    {"envelope restarts", {"envelope", kTuneAddress}, EndKind::kLoop, 1, 24, true, 25, 24},
     {"envelope restarts, a free-running counter",
      {"envelope", kTuneSecondInit},
      EndKind::kLoop,
      1,
      24,
-     false},
-    {"CPC ports", {"cpc"}, EndKind::kLoop, 21, 36, true},
-    {"runaway", {"runaway"}, EndKind::kRunaway, 11, 0, false},
+     false,
+     0,
+     0},
+    {"CPC ports", {"cpc"}, EndKind::kLoop, 20, 36, true, 21, 36},
+    {"runaway", {"runaway"}, EndKind::kRunaway, 11, 0, false, 0, 0},
 };
 
 TEST(TuneLengths, EachTuneEndsAsItsSourceSays) {
@@ -57,6 +87,8 @@ TEST(TuneLengths, EachTuneEndsAsItsSourceSays) {
     EXPECT_EQ(found.introFrames, c.intro);
     EXPECT_EQ(found.loopFrames, c.loop);
     EXPECT_EQ(found.exact, c.exact);
+    EXPECT_EQ(found.machineIntroFrames, c.machineIntro);
+    EXPECT_EQ(found.machineLoopFrames, c.machineLoop);
   }
 }
 
@@ -66,10 +98,10 @@ TEST(TuneLengths, TwoSongsOfOneFileHaveTheirOwnLoops) {
   const LengthResult first = FindSongLength(ImageOf(songs[0]), LengthOptions());
   const LengthResult second = FindSongLength(ImageOf(songs[1]), LengthOptions());
   EXPECT_EQ(first.end, EndKind::kLoop);
-  EXPECT_EQ(first.introFrames, 11u);
+  EXPECT_EQ(first.introFrames, 10u);
   EXPECT_EQ(first.loopFrames, 30u);
   EXPECT_EQ(second.end, EndKind::kLoop);
-  EXPECT_EQ(second.introFrames, 26u);
+  EXPECT_EQ(second.introFrames, 25u);
   EXPECT_EQ(second.loopFrames, 45u);
 }
 
@@ -79,7 +111,7 @@ TEST(TuneLengths, SuggestedLengthsFollowTheOptions) {
   options.loops = 3;
   options.fadeFrames = 100;
   const LengthResult loop = FindSongLength(ImageOf({"stepper", kTuneAddress, 40, 50}), options);
-  EXPECT_EQ(loop.suggestedLengthFrames, 41 + 3 * 50);
+  EXPECT_EQ(loop.suggestedLengthFrames, 40 + 3 * 50);
   EXPECT_EQ(loop.suggestedFadeFrames, 100);
   EXPECT_FALSE(loop.suggestionClamped);
 
@@ -139,17 +171,17 @@ TEST(TuneLengths, TheExampleTuneLoopsOverItsSixteenNotes) {
   EXPECT_TRUE(second.exact);
 }
 
-// Frames k of the first period and of the second whose levels differ.
-int PeriodMismatches(const std::vector<double>& levels, std::uint32_t start, std::uint32_t shift,
-                     std::uint32_t count) {
+// The frames k < count whose levels differ between frame start + k and frame start + shift + k;
+// each is reported as a test failure when `report`.
+int LevelMismatches(const std::vector<double>& levels, std::uint32_t start, std::uint32_t shift,
+                    std::uint32_t count, bool report) {
   int mismatches = 0;
   for (std::uint32_t k = 0; k < count; ++k) {
-    if (!SameLevel(levels[start + k], levels[start + shift + k])) {
-      ++mismatches;
-      if (shift == count) {
-        ADD_FAILURE() << "frame " << start + k << ": " << levels[start + k] << " dB, frame "
-                      << start + shift + k << ": " << levels[start + shift + k] << " dB";
-      }
+    if (SameLevel(levels[start + k], levels[start + shift + k])) continue;
+    ++mismatches;
+    if (report) {
+      ADD_FAILURE() << "frame " << start + k << ": " << levels[start + k] << " dB, frame "
+                    << start + shift + k << ": " << levels[start + shift + k] << " dB";
     }
   }
   return mismatches;
@@ -171,14 +203,18 @@ TEST(TuneLengthsWithLibgme, TheTwoPeriodsOfEachLoopSoundTheSame) {
       ASSERT_EQ(found.end, EndKind::kLoop);
       const std::uint32_t intro = found.introFrames;
       const std::uint32_t loop = found.loopFrames;
-      const std::vector<double> levels =
-          GmeFrameLevels(file, static_cast<int>(track), intro + 2 * loop + 2);
-      ASSERT_EQ(levels.size(), intro + 2 * loop + 2);
-      EXPECT_EQ(PeriodMismatches(levels, intro, loop, loop), 0);
-      // The levels do change within a period, so that the comparison above could fail: one frame
-      // more or less between the two and they disagree.
-      EXPECT_GT(PeriodMismatches(levels, intro, loop + 1, loop), 0);
-      EXPECT_GT(PeriodMismatches(levels, intro, loop - 1, loop), 0);
+      const std::uint32_t frames = intro + 3 * loop + 2;
+      const std::vector<double> levels = GmeFrameLevels(file, static_cast<int>(track), frames);
+      ASSERT_EQ(levels.size(), frames);
+      // The second period and the third, each after a whole period, sound the same; so does the
+      // first, but for its first frame: that one still carries the output filter's answer to the
+      // last frame of the intro, not of a period.
+      EXPECT_EQ(LevelMismatches(levels, intro + loop, loop, loop, true), 0);
+      EXPECT_EQ(LevelMismatches(levels, intro + 1, loop, loop - 1, true), 0);
+      // The levels do change within a period, so that the comparisons above could fail: one
+      // frame more or less between the two and they disagree.
+      EXPECT_GT(LevelMismatches(levels, intro + loop, loop + 1, loop, false), 0);
+      EXPECT_GT(LevelMismatches(levels, intro + loop, loop - 1, loop, false), 0);
     }
   }
 }

@@ -9,6 +9,9 @@
 ;   8006h  init_ticking  the same, and a 24-bit frame counter in memory that
 ;                        never comes back to a value within 93 hours: the sound
 ;                        repeats, the machine does not
+;   8009h  init_256      the same, and an 8-bit frame counter: the machine
+;                        repeats only when the steps and the counter both do
+;                        (6,400 frames for P = 50)
 ;
 ; Frame 0 (init) plays step 0, frame n plays step n until I + P - 1, then the
 ; steps go back to I.  Step s sets channel A's tone period to 100 + s (low
@@ -27,9 +30,12 @@ TONE_BASE:      equ 100             ; tone periods from 100 up: 1108 Hz and down
                 jp init
                 jp play
                 jp init_ticking
+                jp init_256
 
+init_256:       ld a,2              ; the counter's low byte alone
+                jr set_ticking
 init_ticking:   ld a,1
-                ld (ticking),a
+set_ticking:    ld (ticking),a
 init:           ld a,h
                 ld (intro),a
                 ld a,l
@@ -48,6 +54,10 @@ play:           ld a,(ticking)
                 jr z,no_tick
                 ld hl,ticks
                 inc (hl)
+                cp 2
+                jr z,no_tick
+                ld a,(hl)
+                or a
                 jr nz,no_tick
                 inc hl
                 inc (hl)

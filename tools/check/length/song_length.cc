@@ -77,7 +77,7 @@ class Search {
         if (silentRun >= frame - *earlier) {
           result = Ended(EndKind::kSilence, frame - silentRun, 0, true);
         } else {
-          result = Ended(EndKind::kLoop, *earlier, frame - *earlier, true);
+          result = SoundLoopWithin(*earlier, frame - *earlier);
         }
         break;
       }
@@ -103,6 +103,29 @@ class Search {
     result.introFrames = intro;
     result.loopFrames = loop;
     result.exact = exact;
+    return result;
+  }
+
+  // The machine repeats from frame `intro` with period `period`, and so does the sound. Its own
+  // loop is the shortest period that divides `period` and holds over one machine period (and
+  // so for ever), started as early as the frames before `intro` allow.
+  LengthResult SoundLoopWithin(std::uint32_t intro, std::uint32_t period) {
+    const auto sound = [&](std::uint32_t frame) { return sounds_[frame]; };
+    std::uint32_t loop = period;
+    for (std::uint32_t d = 1; d < period; ++d) {
+      if (period % d != 0) continue;
+      std::uint32_t k = 0;
+      while (k < period && sound(intro + k) == sound(intro + (k + d) % period)) ++k;
+      if (k == period) {
+        loop = d;
+        break;
+      }
+    }
+    std::uint32_t start = intro;
+    while (start > 0 && sound(start - 1) == sound(start - 1 + loop)) --start;
+    LengthResult result = Ended(EndKind::kLoop, start, loop, true);
+    result.machineIntroFrames = intro;
+    result.machineLoopFrames = period;
     return result;
   }
 

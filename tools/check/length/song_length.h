@@ -69,12 +69,20 @@ struct LengthResult {
   // Frames before the part that ends the song: before the loop's first period, before the first
   // silent frame, before the frame at which the runaway was seen. 0 when the end is kNone.
   std::uint32_t introFrames = 0;
-  // Frames of one period of the loop; 0 unless the end is kLoop.
+  // Frames of one period of the loop; 0 unless the end is kLoop. The loop is the sound's: the
+  // shortest period with which the frames' sound repeats, and its earliest start.
   std::uint32_t loopFrames = 0;
-  // kLoop: the whole machine repeats (memory, CPU, sound chip), not only the sound chip's
-  // registers. kSilence: the machine repeats in silence, so the silence lasts for ever, rather
-  // than lasting silenceFrames within the window. false otherwise.
+  // kLoop: the whole machine (memory, CPU, sound chip) repeats, so the sound does for ever; else
+  // the sound repeats for two periods or more up to the end of the window, and the machine does
+  // not (a counter in memory, say). kSilence: the machine repeats in silence, so the silence
+  // lasts for ever, rather than for silenceFrames within the window. false otherwise.
   bool exact = false;
+  // When exact: the first frame at which the machine is in a state it was in before, and the
+  // frames since then. The sound's loop lies within: machineLoopFrames is a multiple of
+  // loopFrames (longer when a counter repeats more slowly than the tune), and introFrames is at
+  // most machineIntroFrames. 0 otherwise.
+  std::uint32_t machineIntroFrames = 0;
+  std::uint32_t machineLoopFrames = 0;
   // The suggested songlength and fadelength: kLoop: introFrames + loops * loopFrames, and
   // fadeFrames; kSilence and kRunaway: introFrames (at least 1) and no fade; kNone: the window and
   // fadeFrames. Clamped to 1..kMaxStoredFrames (the fade to 0..kMaxStoredFrames).
