@@ -12,18 +12,21 @@ constexpr std::uint32_t kCheckpointGapDivisor = 16;
 
 // The hash of everything but memory, R and the overshoot of a wait in a HALT.
 std::uint64_t HashBoundary(const BoundaryState& state) {
-  std::uint64_t hash = 0x0B0D;
-  for (std::size_t i = 0; i < kRegisterCount; i += 4) {
-    std::uint64_t word = 0;
-    for (std::size_t j = i; j < std::min(i + 4, kRegisterCount); ++j) {
-      word = word << 16 | (j == kR ? 0 : state.cpu[j]);
-    }
-    hash = MixInto(hash, word);
-  }
+  const CpuRegisters& r = state.cpu;
+  const auto word = [&](std::size_t first) {
+    return static_cast<std::uint64_t>(r[first]) | static_cast<std::uint64_t>(r[first + 1]) << 16 |
+           static_cast<std::uint64_t>(r[first + 2]) << 32 |
+           static_cast<std::uint64_t>(r[first + 3]) << 48;
+  };
+  // I, R7, IM, IFF1 and IFF2 are single bytes.
+  const std::uint64_t control =
+      static_cast<std::uint64_t>(r[12]) | static_cast<std::uint64_t>(r[14]) << 8 |
+      static_cast<std::uint64_t>(r[15]) << 16 | static_cast<std::uint64_t>(r[16]) << 24 |
+      static_cast<std::uint64_t>(r[17]) << 32;
   std::uint64_t chipLow = 0;
   std::uint64_t chipHigh = 0;
-  for (std::size_t r = 0; r < 8; ++r) chipLow = chipLow << 8 | state.chip.regs[r];
-  for (std::size_t r = 8; r < 16; ++r) chipHigh = chipHigh << 8 | state.chip.regs[r];
+  std::memcpy(&chipLow, state.chip.regs.data(), 8);
+  std::memcpy(&chipHigh, state.chip.regs.data() + 8, 8);
   const std::uint64_t ports = static_cast<std::uint64_t>(state.chip.selected) |
                               static_cast<std::uint64_t>(state.chip.cpcLatch) << 8 |
                               static_cast<std::uint64_t>(state.chip.beeper) << 16 |
@@ -32,7 +35,9 @@ std::uint64_t HashBoundary(const BoundaryState& state) {
                               static_cast<std::uint64_t>(state.halted) << 26 |
                               static_cast<std::uint64_t>(state.waited) << 27 |
                               static_cast<std::uint64_t>(state.waited ? 0 : state.overshoot) << 32;
-  return MixInto(MixInto(MixInto(hash, chipLow), chipHigh), ports);
+  std::uint64_t hash = MixInto(MixInto(MixInto(0x0B0D, word(0)), word(4)), word(8));
+  hash = MixInto(MixInto(hash, control), chipLow);
+  return MixInto(MixInto(hash, chipHigh), ports);
 }
 
 }  // namespace
@@ -43,33 +48,37 @@ ExactLoopFinder::ExactLoopFinder(const SongImage& song, std::uint32_t frameTstat
       frameTstates_(frameTstates),
       live_(live),
       hashMask_(hashMask),
-      memoryHash_(live.memory()) {
-  live_.writtenPages().fill(0);
-  changedSinceCheckpoint_.fill(1);  // the first checkpoint copies every page
+      setUpMemory_(live.memory(), live.memory() + kMemorySize),
+      memoryHash_(setUpMemory_.data()) {
+  live_.ClearWrittenPages();
 }
 
 ExactLoopFinder::~ExactLoopFinder() = default;
 
 std::size_t ExactLoopFinder::memoryBytes() const {
-  return table_.memoryBytes() + pagePool_.size() * sizeof(Page) +
-         checkpoints_.capacity() * sizeof(Checkpoint) + replayMemory_.capacity() +
+  return table_.memoryBytes() + setUpMemory_.capacity() + pagePool_.size() * sizeof(Page) +
+         changedPages_.capacity() * sizeof(ChangedPage) +
+         checkpoints_.capacity() * sizeof(Checkpoint) +
          (replay_ ? sizeof(PlayerMachine) + kMemorySize : 0);
 }
 
 std::optional<std::uint32_t> ExactLoopFinder::Observe(std::uint32_t frame) {
-  PageFlags& written = live_.writtenPages();
-  for (std::size_t page = 0; page < kPageCount; ++page)
-    changedSinceCheckpoint_[page] |= written[page];
+  const std::span<const std::uint16_t> written = live_.writtenPages();
+  for (const std::uint16_t page : written) {
+    if (changedSinceCheckpoint_[page] != 0) continue;
+    changedSinceCheckpoint_[page] = 1;
+    changedList_.push_back(page);
+  }
   memoryHash_.Update(live_.memory(), written);
+  live_.ClearWrittenPages();
   const BoundaryState state = live_.Boundary();
   const std::uint64_t hash = MixInto(memoryHash_.value(), HashBoundary(state)) & hashMask_;
 
   candidates_.clear();
-  table_.Find(hash, candidates_);
+  table_.FindAndInsert(hash, frame, candidates_);
   for (const std::uint32_t earlier : candidates_) {
     if (Confirm(earlier, state)) return earlier;
   }
-  table_.Insert(hash, frame);
   // A stopped machine is never restored; it has nothing left to run.
   if (frame >= nextCheckpoint_ && !state.halted) {
     TakeCheckpoint(frame, state);
@@ -79,20 +88,14 @@ std::optional<std::uint32_t> ExactLoopFinder::Observe(std::uint32_t frame) {
 }
 
 void ExactLoopFinder::TakeCheckpoint(std::uint32_t frame, const BoundaryState& state) {
-  Checkpoint checkpoint;
-  checkpoint.frame = frame;
-  checkpoint.state = state;
-  checkpoint.rReads = live_.rReads();
-  if (!checkpoints_.empty()) checkpoint.pages = checkpoints_.back().pages;
+  checkpoints_.push_back(Checkpoint{frame, state, live_.rReads(), changedPages_.size()});
   const std::uint8_t* memory = live_.memory();
-  for (std::size_t page = 0; page < kPageCount; ++page) {
-    if (changedSinceCheckpoint_[page] == 0) continue;
+  for (const std::uint16_t page : changedList_) {
     changedSinceCheckpoint_[page] = 0;
-    checkpoint.pages[page] = static_cast<std::uint32_t>(pagePool_.size());
-    Page& copy = pagePool_.emplace_back();
-    std::memcpy(copy.data(), memory + page * kPageSize, kPageSize);
+    changedPages_.push_back(ChangedPage{page, static_cast<std::uint32_t>(pagePool_.size())});
+    std::memcpy(pagePool_.emplace_back().data(), memory + page * kPageSize, kPageSize);
   }
-  checkpoints_.push_back(checkpoint);
+  changedList_.clear();
 }
 
 bool ExactLoopFinder::Confirm(std::uint32_t earlier, const BoundaryState& now) {
@@ -101,22 +104,22 @@ bool ExactLoopFinder::Confirm(std::uint32_t earlier, const BoundaryState& now) {
       checkpoints_.begin(), checkpoints_.end(), earlier,
       [](std::uint32_t frame, const Checkpoint& checkpoint) { return frame < checkpoint.frame; });
   const Checkpoint& from = *(after - 1);
-  if (!replay_) {
-    replay_ = std::make_unique<PlayerMachine>(song_, frameTstates_);
-    replayMemory_.resize(kMemorySize);
+  const std::size_t pagesEnd =
+      after == checkpoints_.end() ? changedPages_.size() : after->firstPage;
+  if (!replay_) replay_ = std::make_unique<PlayerMachine>(song_, frameTstates_);
+  replay_->Restore(from.state, setUpMemory_.data());
+  for (std::size_t i = 0; i < pagesEnd; ++i) {
+    replay_->RestorePage(changedPages_[i].page, pagePool_[changedPages_[i].copy].data());
   }
-  for (std::size_t page = 0; page < kPageCount; ++page) {
-    std::memcpy(replayMemory_.data() + page * kPageSize, pagePool_[from.pages[page]].data(),
-                kPageSize);
-  }
-  replay_->Restore(from.state, replayMemory_.data());
   const std::uint64_t tstatesBefore = replay_->tstates();
   const std::uint64_t readsBefore = replay_->rReads();
-  for (std::uint32_t frame = from.frame; frame < earlier; ++frame) replay_->RunFrame();
+  for (std::uint32_t frame = from.frame; frame < earlier; ++frame) {
+    replay_->RunFrame();
+    replay_->ClearWrittenPages();
+  }
   replayedFrames_ += earlier - from.frame;
   replayedTstates_ += replay_->tstates() - tstatesBefore;
   const std::uint64_t readsAtEarlier = from.rReads + (replay_->rReads() - readsBefore);
-
   return SameFuture(replay_->Boundary(), now, live_.rReads() != readsAtEarlier) &&
          std::memcmp(replay_->memory(), live_.memory(), kMemorySize) == 0;
 }

@@ -51,11 +51,17 @@ class ExactLoopFinder {
 
  private:
   using Page = std::array<std::uint8_t, kPageSize>;
+  // A checkpoint keeps the pages written since the checkpoint before it; the memory at a
+  // checkpoint is the memory as set up with the pages of every checkpoint up to it laid over it.
   struct Checkpoint {
     std::uint32_t frame = 0;
     BoundaryState state;
     std::uint64_t rReads = 0;
-    std::array<std::uint32_t, kPageCount> pages{};  // into pagePool_
+    std::size_t firstPage = 0;  // its pages are changedPages_[firstPage] up to the next's
+  };
+  struct ChangedPage {
+    std::uint16_t page = 0;
+    std::uint32_t copy = 0;  // into pagePool_
   };
   void TakeCheckpoint(std::uint32_t frame, const BoundaryState& state);
   bool Confirm(std::uint32_t earlier, const BoundaryState& now);
@@ -64,15 +70,17 @@ class ExactLoopFinder {
   const std::uint32_t frameTstates_;
   PlayerMachine& live_;
   const std::uint64_t hashMask_;
+  const std::vector<std::uint8_t> setUpMemory_;
   MemoryHash memoryHash_;
   FrameTable table_;
   std::vector<std::uint32_t> candidates_;
   std::deque<Page> pagePool_;
+  std::vector<ChangedPage> changedPages_;
   std::vector<Checkpoint> checkpoints_;
-  PageFlags changedSinceCheckpoint_{};
+  PageFlags changedSinceCheckpoint_{};  // the pages in changedList_
+  std::vector<std::uint16_t> changedList_;
   std::uint32_t nextCheckpoint_ = 0;
   std::unique_ptr<PlayerMachine> replay_;
-  std::vector<std::uint8_t> replayMemory_;
   std::uint32_t replayedFrames_ = 0;
   std::uint64_t replayedTstates_ = 0;
 };

@@ -39,17 +39,21 @@ struct PlayerMachine::Callbacks {
   static Z80EX_BYTE Read(Z80EX_CONTEXT*, Z80EX_WORD address, int m1, void* self) {
     PlayerMachine& machine = *static_cast<PlayerMachine*>(self);
     const std::uint8_t value = machine.memory_[address];
-    if (m1 != 0) {
-      // LD A,R is ED 5F, both bytes fetched as opcodes.
-      if (value == 0x5F && machine.lastOpcode_ == 0xED) ++machine.rReads_;
-      machine.lastOpcode_ = value;
+    // LD A,R is ED 5F, both bytes fetched as opcodes, the prefix from the byte before. A 5F
+    // reached by a jump past an ED counts too: a read too many only makes R count.
+    if (value == 0x5F && m1 != 0 && machine.memory_[(address - 1) & 0xFFFF] == 0xED) {
+      ++machine.rReads_;
     }
     return value;
   }
   static void Write(Z80EX_CONTEXT*, Z80EX_WORD address, Z80EX_BYTE value, void* self) {
     PlayerMachine& machine = *static_cast<PlayerMachine*>(self);
     machine.memory_[address] = value;
-    machine.written_[address / kPageSize] = 1;
+    const std::size_t page = address / kPageSize;
+    if (machine.written_[page] == 0) {
+      machine.written_[page] = 1;
+      machine.writtenList_[machine.writtenCount_++] = static_cast<std::uint16_t>(page);
+    }
   }
   // Every port reads 0xFF in libgme (the keyboard included: other values break beeper tunes).
   static Z80EX_BYTE In(Z80EX_CONTEXT*, Z80EX_WORD, void*) { return 0xFF; }
@@ -62,12 +66,13 @@ struct PlayerMachine::Callbacks {
 };
 
 PlayerMachine::PlayerMachine(const SongImage& song, std::uint32_t frameTstates)
-    : memory_(kMemorySize), spectrumFrame_(frameTstates) {
-  std::fill(memory_.begin(), memory_.begin() + 0x100, kRet);
-  std::fill(memory_.begin() + 0x100, memory_.begin() + kRomEnd, kRst38);
+    : memory_(new std::uint8_t[kMemorySize]), spectrumFrame_(frameTstates) {
+  std::fill(memory_.get(), memory_.get() + 0x100, kRet);
+  std::fill(memory_.get() + 0x100, memory_.get() + kRomEnd, kRst38);
+  std::fill(memory_.get() + kRomEnd, memory_.get() + kMemorySize, 0);
   for (const Block& block : song.blocks) {
     const std::size_t length = std::min(block.bytes.size(), kMemorySize - block.address);
-    std::copy_n(block.bytes.begin(), length, memory_.begin() + block.address);
+    std::copy_n(block.bytes.begin(), length, memory_.get() + block.address);
     for (std::size_t i = 0; i < length; ++i) placed_.set(block.address + i);
   }
   // libgme writes its start-up code after the blocks, over them.
@@ -75,9 +80,9 @@ PlayerMachine::PlayerMachine(const SongImage& song, std::uint32_t frameTstates)
   if (init == 0 && !song.blocks.empty()) init = song.blocks.front().address;
   std::size_t startUpLength = kPassiveStartUp.size();
   if (song.interrupt == 0) {
-    std::copy(kPassiveStartUp.begin(), kPassiveStartUp.end(), memory_.begin());
+    std::copy(kPassiveStartUp.begin(), kPassiveStartUp.end(), memory_.get());
   } else {
-    std::copy(kActiveStartUp.begin(), kActiveStartUp.end(), memory_.begin());
+    std::copy(kActiveStartUp.begin(), kActiveStartUp.end(), memory_.get());
     memory_[9] = static_cast<std::uint8_t>(song.interrupt);
     memory_[10] = static_cast<std::uint8_t>(song.interrupt >> 8);
     startUpLength = kActiveStartUp.size();
@@ -154,12 +159,19 @@ FrameEnd PlayerMachine::RunFrame() {
     end.interruptTaken = taken != 0;
   }
   nextBoundary_ = boundary + frameLength();
-  for (std::size_t page = 0; page < kPageCount; ++page) everWritten_[page] |= written_[page];
+  for (const std::uint16_t page : writtenPages()) everWritten_[page] = 1;
   const bool interruptsOff = Reg(kIff1) == 0;
   const bool halted = z80ex_doing_halt(cpu) != 0;
   end.stopped = halted && interruptsOff;
-  end.runaway = interruptsOff && !halted && InFiller(Reg(kPc));
+  // Right after an interrupt the PC is where the interrupt sent it and interrupts are off by
+  // design; a runaway is seen when the boundary found them off.
+  end.runaway = !end.interruptTaken && interruptsOff && !halted && InFiller(Reg(kPc));
   return end;
+}
+
+void PlayerMachine::ClearWrittenPages() {
+  for (const std::uint16_t page : writtenPages()) written_[page] = 0;
+  writtenCount_ = 0;
 }
 
 bool PlayerMachine::InFiller(std::uint16_t address) const {
@@ -182,6 +194,10 @@ BoundaryState PlayerMachine::Boundary() const {
   return state;
 }
 
+void PlayerMachine::RestorePage(std::size_t page, const std::uint8_t* bytes) {
+  std::memcpy(memory_.get() + page * kPageSize, bytes, kPageSize);
+}
+
 bool SameFuture(BoundaryState a, BoundaryState b, bool compareR) {
   if (a.waited && b.waited) a.overshoot = b.overshoot;
   if (!compareR) a.cpu[kR] = b.cpu[kR];
@@ -189,7 +205,8 @@ bool SameFuture(BoundaryState a, BoundaryState b, bool compareR) {
 }
 
 void PlayerMachine::Restore(const BoundaryState& state, const std::uint8_t* memory) {
-  std::memcpy(memory_.data(), memory, kMemorySize);
+  std::memcpy(memory_.get(), memory, kMemorySize);
+  ClearWrittenPages();
   Z80EX_CONTEXT* const cpu = Cpu(cpu_);
   z80ex_reset(cpu);
   for (std::size_t i = 0; i < kRegisterCount; ++i) {

@@ -8,6 +8,7 @@
 #include <bitset>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "song_length.h"
@@ -55,8 +56,8 @@ struct FrameEnd {
   bool interruptTaken = false;
   // The CPU is halted with interrupts disabled: it never runs again.
   bool stopped = false;
-  // Interrupts are disabled and the PC is in filler: bytes that no block, no start-up code and no
-  // write of the program put there.
+  // The boundary found interrupts disabled and the PC in filler: bytes that no block, no
+  // start-up code and no write of the program put there.
   bool runaway = false;
 };
 
@@ -77,9 +78,12 @@ class PlayerMachine {
   // The state at the last boundary. When the CPU has stopped, R and the overshoot are given as
   // 0: nothing can ever read them again.
   BoundaryState Boundary() const;
-  const std::uint8_t* memory() const { return memory_.data(); }
-  // One flag per page, set by every write of the program; the caller clears them.
-  PageFlags& writtenPages() { return written_; }
+  const std::uint8_t* memory() const { return memory_.get(); }
+  // The pages the program wrote since the last ClearWrittenPages, each once.
+  std::span<const std::uint16_t> writtenPages() const {
+    return {writtenList_.data(), writtenCount_};
+  }
+  void ClearWrittenPages();
   // The sound of the frame that RunFrame just ran.
   const FrameSound& lastSound() const { return lastSound_; }
   std::uint64_t tstates() const { return time_ - startTime_; }
@@ -92,6 +96,8 @@ class PlayerMachine {
   // everything else as after that boundary's interrupt. REQUIRES: !state.halted (a stopped
   // machine is never restored: it has nothing left to run).
   void Restore(const BoundaryState& state, const std::uint8_t* memory);
+  // Then puts kPageSize bytes into page `page`, as they were at that boundary.
+  void RestorePage(std::size_t page, const std::uint8_t* bytes);
 
  private:
   struct Callbacks;
@@ -102,8 +108,8 @@ class PlayerMachine {
   std::uint16_t Reg(std::size_t index) const;
   bool InFiller(std::uint16_t address) const;
 
-  std::vector<std::uint8_t> memory_;
-  void* cpu_ = nullptr;  // the libz80ex context, kept out of this header
+  std::unique_ptr<std::uint8_t[]> memory_;  // every byte set by the set-up
+  void* cpu_ = nullptr;                     // the libz80ex context, kept out of this header
   std::uint32_t spectrumFrame_;
   ChipState chip_;
   SoundTracker tracker_;
@@ -111,11 +117,12 @@ class PlayerMachine {
   std::uint64_t time_ = 0;
   std::uint64_t startTime_ = 0;
   std::uint64_t rReads_ = 0;
-  std::uint8_t lastOpcode_ = 0;  // the last byte fetched as an opcode
   bool waited_ = false;
   std::uint64_t frameStart_ = 0;
   std::uint64_t nextBoundary_ = 0;
-  PageFlags written_{};
+  PageFlags written_{};  // the pages in writtenList_
+  std::array<std::uint16_t, kPageCount> writtenList_{};
+  std::size_t writtenCount_ = 0;
   PageFlags everWritten_{};
   std::bitset<kMemorySize> placed_;  // bytes put there by a block or the start-up code
 };

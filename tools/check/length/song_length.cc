@@ -89,8 +89,9 @@ class Search {
         result = Ended(EndKind::kNone, 0, 0, false);
       }
     }
-    result.framesRun = frame + exact_.replayedFrames();
-    result.tstatesRun = live_.tstates() + exact_.replayedTstates();
+    result.framesRun = frame;
+    result.tstatesRun = live_.tstates();
+    result.framesReplayed = exact_.replayedFrames();
     Suggest(options_, result);
     return result;
   }

@@ -81,15 +81,25 @@ void SoundTracker::StartFrame(const AyRegisters& regs, std::uint64_t now) {
     stayedZero_[i] = startLevel_[i] == 0;
     stayedConstant_[i] = startLevel_[i] != kMoving && ToneAndNoiseOff(regs, c);
   }
+  UpdateMaybeSilent();
+}
+
+void SoundTracker::UpdateMaybeSilent() {
+  maybeSilent_ = beeperEdges_ == 0;
+  for (std::size_t c = 0; c < 3; ++c) {
+    maybeSilent_ = maybeSilent_ && (stayedZero_[c] || stayedConstant_[c]);
+  }
 }
 
 void SoundTracker::Check(const AyRegisters& regs, std::uint64_t now) {
+  if (!maybeSilent_) return;  // a sounding frame stays one
   for (int c = 0; c < 3; ++c) {
     const auto i = static_cast<std::size_t>(c);
     const int level = LevelCode(regs, c, now);
     stayedZero_[i] = stayedZero_[i] && level == 0;
     stayedConstant_[i] = stayedConstant_[i] && level == startLevel_[i] && ToneAndNoiseOff(regs, c);
   }
+  UpdateMaybeSilent();
 }
 
 void SoundTracker::Written(const AyRegisters& regs, int reg, std::uint64_t now) {
@@ -107,6 +117,7 @@ void SoundTracker::Written(const AyRegisters& regs, int reg, std::uint64_t now) 
 void SoundTracker::BeeperEdge(std::uint32_t offset) {
   hash_ = MixInto(hash_, 0x10000ull | offset);
   ++beeperEdges_;
+  maybeSilent_ = false;
 }
 
 FrameSound SoundTracker::EndFrame(const AyRegisters& regs, std::uint64_t now) {
@@ -117,10 +128,7 @@ FrameSound SoundTracker::EndFrame(const AyRegisters& regs, std::uint64_t now) {
   std::uint64_t rest = 0;
   for (std::size_t r = 8; r < kSoundRegisters; ++r) rest = rest << 8 | (regs[r] & kUsedBits[r]);
   sound.hash = MixInto(MixInto(MixInto(hash_, packed), rest), beeperEdges_);
-  sound.silent = beeperEdges_ == 0;
-  for (std::size_t c = 0; c < 3; ++c) {
-    sound.silent = sound.silent && (stayedZero_[c] || stayedConstant_[c]);
-  }
+  sound.silent = maybeSilent_;
   StartFrame(regs, now);
   return sound;
 }

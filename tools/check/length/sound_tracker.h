@@ -42,6 +42,7 @@ class SoundTracker {
   // Notes the level of each channel at `now`: a frame is silent only if every such point agrees.
   void Check(const AyRegisters& regs, std::uint64_t now);
   int LevelCode(const AyRegisters& regs, int channel, std::uint64_t now) const;
+  void UpdateMaybeSilent();
 
   std::uint64_t hash_ = 0;
   std::uint32_t beeperEdges_ = 0;
@@ -50,6 +51,7 @@ class SoundTracker {
   std::array<int, 3> startLevel_{};
   std::array<bool, 3> stayedZero_{};
   std::array<bool, 3> stayedConstant_{};
+  bool maybeSilent_ = false;  // no channel and no beeper edge has sounded in the frame so far
 };
 
 }  // namespace kestrune::length

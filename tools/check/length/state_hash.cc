@@ -37,49 +37,55 @@ std::uint64_t HashPage(const std::uint8_t* page, std::size_t index) {
   return Finish(MixInto(MixInto(MixInto(lanes[0], lanes[1]), lanes[2]), lanes[3]));
 }
 
-MemoryHash::MemoryHash(const std::uint8_t* memory) {
-  for (std::size_t page = 0; page < kPageCount; ++page) {
-    pages_[page] = HashPage(memory + page * kPageSize, page);
-    sum_ += pages_[page];
-  }
-}
-
-void MemoryHash::Update(const std::uint8_t* memory, PageFlags& written) {
-  for (std::size_t page = 0; page < kPageCount; ++page) {
-    if (written[page] == 0) continue;
-    written[page] = 0;
+void MemoryHash::Update(const std::uint8_t* memory, std::span<const std::uint16_t> written) {
+  for (const std::uint16_t page : written) {
+    if (touched_[page] == 0) {
+      touched_[page] = 1;
+      initial_[page] = HashPage(setUp_ + page * kPageSize, page);
+      current_[page] = initial_[page];
+    }
     const std::uint64_t fresh = HashPage(memory + page * kPageSize, page);
-    sum_ += fresh - pages_[page];
-    pages_[page] = fresh;
+    sum_ += fresh - current_[page];
+    current_[page] = fresh;
   }
 }
 
 FrameTable::FrameTable() : slots_(kInitialSlots) {}
 
-void FrameTable::Insert(std::uint64_t hash, std::uint32_t frame) {
-  if (2 * (count_ + 1) > slots_.size()) Grow();
+void FrameTable::Insert(std::uint32_t tag, std::size_t home, std::uint32_t frame) {
   const std::size_t mask = slots_.size() - 1;
-  std::size_t at = Finish(hash) & mask;
-  while (slots_[at].used) at = (at + 1) & mask;
-  slots_[at] = Slot{hash, frame, true};
-  ++count_;
+  std::size_t at = home & mask;
+  while (slots_[at].frame != kEmpty) at = (at + 1) & mask;
+  slots_[at] = Slot{tag, frame};
 }
 
-void FrameTable::Find(std::uint64_t hash, std::vector<std::uint32_t>& out) const {
+void FrameTable::FindAndInsert(std::uint64_t hash, std::uint32_t frame,
+                               std::vector<std::uint32_t>& out) {
+  // Three quarters full at most: the table of a whole window (45,000 frames) fits 512 KiB.
+  if (4 * (count_ + 1) > 3 * slots_.size()) Grow();
+  const std::uint64_t mixed = Finish(hash);
+  const auto tag = static_cast<std::uint32_t>(mixed >> 32);
+  const auto home = static_cast<std::uint32_t>(mixed);
   const std::size_t first = out.size();
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t at = Finish(hash) & mask; slots_[at].used; at = (at + 1) & mask) {
-    if (slots_[at].hash == hash) out.push_back(slots_[at].frame);
+  std::size_t at = home & mask;
+  for (; slots_[at].frame != kEmpty; at = (at + 1) & mask) {
+    if (slots_[at].tag == tag && homes_[slots_[at].frame] == home) {
+      out.push_back(slots_[at].frame);
+    }
   }
+  slots_[at] = Slot{tag, frame};
+  if (homes_.size() <= frame) homes_.resize(frame + 1);
+  homes_[frame] = home;
+  ++count_;
   std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
 }
 
 void FrameTable::Grow() {
   std::vector<Slot> old(slots_.size() * 2);
   old.swap(slots_);
-  count_ = 0;
   for (const Slot& slot : old) {
-    if (slot.used) Insert(slot.hash, slot.frame);
+    if (slot.frame != kEmpty) Insert(slot.tag, homes_[slot.frame], slot.frame);
   }
 }
 

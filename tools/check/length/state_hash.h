@@ -10,7 +10,8 @@
 
 namespace kestrune::length {
 
-inline constexpr std::size_t kPageSize = 256;
+// Small pages, so that a frame's few writes (the stack, a player's variables) dirty few bytes.
+inline constexpr std::size_t kPageSize = 64;
 inline constexpr std::size_t kPageCount = 65536 / kPageSize;
 inline constexpr std::size_t kMemorySize = kPageSize * kPageCount;
 
@@ -27,18 +28,23 @@ inline std::uint64_t MixInto(std::uint64_t hash, std::uint64_t value) {
 // The hash of page `index`, whose kPageSize bytes start at `page`.
 std::uint64_t HashPage(const std::uint8_t* page, std::size_t index);
 
-// The hash of the whole memory as the sum of its page hashes, so that a frame rehashes only the
-// pages it wrote.
+// The hash of the whole memory as the sum over its pages of how each page's hash differs from the
+// hash it had when the machine was set up: equal memories, equal sums. A frame rehashes only the
+// pages it wrote, and a page is hashed as set up only when first written, so that a song that
+// ends early pays for no more than the pages it touched.
 class MemoryHash {
  public:
-  // Hashes every page of `memory` (kMemorySize bytes).
-  explicit MemoryHash(const std::uint8_t* memory);
-  // Rehashes the pages flagged in `written` and clears their flags.
-  void Update(const std::uint8_t* memory, PageFlags& written);
+  // `setUp` (kMemorySize bytes) is the memory as set up; it must outlive this object.
+  explicit MemoryHash(const std::uint8_t* setUp) : setUp_(setUp) {}
+  // Rehashes the pages listed in `written` from `memory`.
+  void Update(const std::uint8_t* memory, std::span<const std::uint16_t> written);
   std::uint64_t value() const { return sum_; }
 
  private:
-  std::array<std::uint64_t, kPageCount> pages_{};
+  const std::uint8_t* setUp_;
+  std::array<std::uint64_t, kPageCount> initial_{};  // valid where touched_
+  std::array<std::uint64_t, kPageCount> current_{};
+  std::array<std::uint8_t, kPageCount> touched_{};
   std::uint64_t sum_ = 0;
 };
 
@@ -46,19 +52,26 @@ class MemoryHash {
 class FrameTable {
  public:
   FrameTable();
-  void Insert(std::uint64_t hash, std::uint32_t frame);
-  // Appends to `out` every frame stored with `hash`, earliest first.
-  void Find(std::uint64_t hash, std::vector<std::uint32_t>& out) const;
-  std::size_t memoryBytes() const { return slots_.size() * sizeof(Slot); }
+  // Appends to `out` every frame stored with `hash` so far, earliest first, then stores `frame`
+  // with it: one walk along the probe sequence for both.
+  void FindAndInsert(std::uint64_t hash, std::uint32_t frame, std::vector<std::uint32_t>& out);
+  std::size_t memoryBytes() const {
+    return slots_.size() * sizeof(Slot) + homes_.capacity() * sizeof(std::uint32_t);
+  }
 
  private:
+  // A slot keeps the upper half of the (mixed) hash beside the frame, 8 bytes in all; the lower
+  // half, which picks the slot, is kept per frame in homes_, read only when the upper halves
+  // agree and when the table grows.
+  static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
   struct Slot {
-    std::uint64_t hash = 0;
-    std::uint32_t frame = 0;
-    bool used = false;
+    std::uint32_t tag = 0;
+    std::uint32_t frame = kEmpty;
   };
   void Grow();
+  void Insert(std::uint32_t tag, std::size_t home, std::uint32_t frame);
   std::vector<Slot> slots_;
+  std::vector<std::uint32_t> homes_;  // the home slot of each stored frame's hash, for growing
   std::size_t count_ = 0;
 };
 
