@@ -1,7 +1,7 @@
 // The search over the real .ay files beside the project (skipped when they are absent): every
 // song that libgme starts is measured, and the results printed next to the lengths the files
 // store. Asserted is only what must hold of any song: the search ends within its window, and an
-// exact loop is one, as a fresh run of the machine shows.
+// exact loop is one, as a fresh run of the machine shows, with the sound's loop inside it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -83,8 +83,8 @@ TEST(SampleFiles, EverySongIsMeasuredWithinItsWindow) {
   }
   for (std::thread& worker : workers) worker.join();
 
-  std::printf("%-48s %4s  %-8s %9s %9s %-5s %9s | %9s %7s\n", "file", "song", "end", "intro",
-              "loop", "exact", "suggested", "stored", "fade");
+  std::printf("%-48s %4s  %-8s %9s %9s %-5s %19s %9s | %9s %7s\n", "file", "song", "end", "intro",
+              "loop", "exact", "machine intro+loop", "suggested", "stored", "fade");
   for (const SongRun& run : runs) {
     SCOPED_TRACE(run.file + " song " + std::to_string(run.index));
     if (!run.stored.refusal.empty()) {
@@ -93,9 +93,13 @@ TEST(SampleFiles, EverySongIsMeasuredWithinItsWindow) {
       continue;
     }
     const LengthResult& found = run.found;
-    std::printf("%-48s %4zu  %-8s %9s %9s %-5s %9s | %9s %7s\n", run.file.c_str(), run.index,
+    const std::string machine =
+        found.machineLoopFrames == 0
+            ? std::string()
+            : Time(found.machineIntroFrames) + "+" + Time(found.machineLoopFrames);
+    std::printf("%-48s %4zu  %-8s %9s %9s %-5s %19s %9s | %9s %7s\n", run.file.c_str(), run.index,
                 std::string(EndKindName(found.end)).c_str(), Time(found.introFrames).c_str(),
-                Time(found.loopFrames).c_str(), found.exact ? "yes" : "no",
+                Time(found.loopFrames).c_str(), found.exact ? "yes" : "no", machine.c_str(),
                 Time(found.suggestedLengthFrames).c_str(), Time(run.stored.lengthFrames).c_str(),
                 Time(run.stored.fadeFrames).c_str());
     EXPECT_LE(found.introFrames + found.loopFrames, options.windowFrames);
@@ -103,7 +107,10 @@ TEST(SampleFiles, EverySongIsMeasuredWithinItsWindow) {
     if (found.end == EndKind::kLoop) {
       EXPECT_GT(found.loopFrames, 0u);
       if (found.exact) {
-        EXPECT_TRUE(LoopRepeats(run.stored.image, options, found.introFrames, found.loopFrames));
+        EXPECT_TRUE(LoopRepeats(run.stored.image, options, found.machineIntroFrames,
+                                found.machineLoopFrames));
+        EXPECT_EQ(found.machineLoopFrames % found.loopFrames, 0u);
+        EXPECT_LE(found.introFrames, found.machineIntroFrames);
       } else {
         EXPECT_LE(found.introFrames + 2 * found.loopFrames, options.windowFrames);
       }
