@@ -32,11 +32,11 @@ Found RunFinder(const SongImage& song, std::uint32_t frames, std::uint64_t mask,
   return found;
 }
 
-// With two bits of hash nearly every frame matches some earlier one; each match is re-run and
-// compared, and only the true repeat is taken.
+// With eight bits of hash some frames match earlier ones of other states; each match is re-run
+// and compared, and only the true repeat is taken.
 TEST(ExactLoopFinder, CollidingHashesAreRejectedByComparingTheStates) {
   const SongImage song = testing::ImageOf({"stepper", testing::kTuneAddress, 40, 50});
-  for (const std::uint64_t mask : {~0ull, 0x3ull}) {
+  for (const std::uint64_t mask : {~0ull, 0xFFull}) {
     SCOPED_TRACE(mask);
     ExactLoopFinder* finder = nullptr;
     std::unique_ptr<ExactLoopFinder> keep;
@@ -45,12 +45,26 @@ TEST(ExactLoopFinder, CollidingHashesAreRejectedByComparingTheStates) {
     ASSERT_TRUE(found.earlier);
     EXPECT_EQ(*found.earlier, 41u);
     EXPECT_EQ(found.frame, 91u);
-    if (mask == 0x3) {
-      EXPECT_GT(finder->replayedFrames(), 100u);
+    if (mask == 0xFF) {
+      EXPECT_GT(finder->replayedFrames(), 16u);  // more than the one true match's re-run
     } else {
       EXPECT_LE(finder->replayedFrames(), 16u);  // one re-run from the checkpoint before frame 41
     }
   }
+}
+
+// With every hash alike every frame matches all before it: the confirmations give up once they
+// have re-run as much as the search ran, and claim nothing they did not see.
+TEST(ExactLoopFinder, ConfirmationsStopWhenTheyCostAsMuchAsTheSearch) {
+  const SongImage song = testing::ImageOf({"stepper", testing::kTuneSecondInit, 40, 50});
+  ExactLoopFinder* finder = nullptr;
+  std::unique_ptr<ExactLoopFinder> keep;
+  std::unique_ptr<PlayerMachine> machine;
+  const Found found = RunFinder(song, 3000, 0, &finder, keep, machine);
+  EXPECT_FALSE(found.earlier);  // the counter never lets the machine repeat
+  // The last re-run may pass the budget by a checkpoint's gap, a sixteenth of the frames.
+  EXPECT_LE(finder->replayedFrames(), 3000u + 3000u / 16);
+  EXPECT_GE(finder->replayedFrames(), 1024u);
 }
 
 // A song that writes into every page of memory in every frame and never repeats: the

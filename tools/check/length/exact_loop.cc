@@ -9,6 +9,11 @@ namespace {
 
 constexpr std::uint32_t kMinCheckpointGap = 16;
 constexpr std::uint32_t kCheckpointGapDivisor = 16;
+// Confirmations stop once they have re-run as many frames as the search has run (or this many,
+// early on). A collision of 64-bit hashes is next to impossible, but a re-run that parted from
+// the original (through state of libz80ex that a restore cannot set) would fail every match from
+// then on, each at the cost of a re-run: so the re-runs cost at most the search's own work again.
+constexpr std::uint32_t kMinReplayBudget = 1024;
 
 // The hash of everything but memory, R and the overshoot of a wait in a HALT.
 std::uint64_t HashBoundary(const BoundaryState& state) {
@@ -77,6 +82,7 @@ std::optional<std::uint32_t> ExactLoopFinder::Observe(std::uint32_t frame) {
   candidates_.clear();
   table_.FindAndInsert(hash, frame, candidates_);
   for (const std::uint32_t earlier : candidates_) {
+    if (replayedFrames_ >= std::max(kMinReplayBudget, frame)) break;
     if (Confirm(earlier, state)) return earlier;
   }
   // A stopped machine is never restored; it has nothing left to run.

@@ -6,8 +6,10 @@
 // boundary rehashed); a table maps hashes to frames. A hash that matches is confirmed by the
 // states themselves, which are not kept for every frame: checkpoints hold the state at a few
 // frames (at least 16 frames apart, and a sixteenth of the frames so far, so that a confirmation
-// re-runs at most that many; pages that did not change since the previous checkpoint are
-// shared), and a second machine re-runs from the checkpoint before the earlier frame up to it.
+// re-runs at most that many; each keeps only the pages written since the one before), and a
+// second machine re-runs from the checkpoint before the earlier frame up to it. Once the re-runs
+// have run as many frames as the search itself (or 1,024, early on), no more matches are tried,
+// so they stay bounded whatever happens.
 //
 // R counts instructions, so it would keep most songs from ever repeating exactly, yet nothing
 // but LD A,R can see it. Two states that differ only in R count as equal when the program did
