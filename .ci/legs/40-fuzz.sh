@@ -15,11 +15,19 @@ cmake --build --preset fuzz -j "$(nproc)"
 
 seconds=${FUZZ_SECONDS:-60}
 targets=(script_line_fuzzer number_fuzzer pipeline_fuzzer)
+# The song length search's target exists when libz80ex was found.
+if cmake --build build/fuzz --target help | grep -q '\bsong_length_fuzzer\b'; then
+  cmake --build build/fuzz --target song_length_fuzzer -j "$(nproc)"
+  targets+=(song_length_fuzzer)
+fi
 declare -A pids
 for target in "${targets[@]}"; do
   mkdir -p "build/fuzz/corpus-${target}"
   dict=()
-  [ "$target" = number_fuzzer ] || dict=(-dict=fuzz/script.dict)
+  case "$target" in
+    number_fuzzer | song_length_fuzzer) ;;
+    *) dict=(-dict=fuzz/script.dict) ;;
+  esac
   build/fuzz/fuzz/"${target}" -max_total_time="${seconds}" -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="build/fuzz/crash-${target}-" "${dict[@]}" \
     "build/fuzz/corpus-${target}" "fuzz/corpus/${target}" >"build/fuzz/${target}.log" 2>&1 &
