@@ -16,6 +16,11 @@ cmake --build --preset fuzz -j "$(nproc)"
 seconds=${FUZZ_SECONDS:-60}
 targets=(script_line_fuzzer number_fuzzer pipeline_fuzzer ay_reader_fuzzer ay_round_trip_fuzzer
   check_inspection_fuzzer ay_unpack_fuzzer)
+# The song length search's target exists when libz80ex was found.
+if cmake --build build/fuzz --target help | grep -q '\bsong_length_fuzzer\b'; then
+  cmake --build build/fuzz --target song_length_fuzzer -j "$(nproc)"
+  targets+=(song_length_fuzzer)
+fi
 
 # The reader starts from images built from the pipeline's scripts and, where they are at hand,
 # the real files of public collections beside the project; none of them is kept in fuzz/.
@@ -28,7 +33,8 @@ declare -A pids
 for target in "${targets[@]}"; do
   mkdir -p "build/fuzz/corpus-${target}"
   dict=()
-  case "$target" in number_fuzzer | ay_reader_fuzzer | check_inspection_fuzzer | ay_unpack_fuzzer) ;;
+  case "$target" in
+    number_fuzzer | ay_reader_fuzzer | check_inspection_fuzzer | ay_unpack_fuzzer | song_length_fuzzer) ;;
     *) dict=(-dict=fuzz/script.dict) ;;
   esac
   inputs=("fuzz/corpus/${target}")

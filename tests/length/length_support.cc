@@ -1,0 +1,118 @@
+#include "length_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "builder/block_files.h"
+#include "builder/pipeline.h"
+
+#if KESTRUNE_HAVE_GME
+#include "audio_analysis.h"
+#include "gme_player.h"
+#endif
+
+namespace kestrune::length::testing {
+
+namespace {
+
+std::string Hex(unsigned value) {
+  std::ostringstream out;
+  out << "#" << std::hex << std::uppercase << value;
+  return out.str();
+}
+
+// The one place that reaches the builder: a script and its block files in, file bytes out.
+Result<std::string> BuildImage(const std::string& script, MemoryBlockFiles& files) {
+  return BuildAyImage(script, files);
+}
+
+}  // namespace
+
+std::filesystem::path TunesDir() { return KESTRUNE_LENGTH_TUNES_DIR; }
+std::filesystem::path ExamplesDir() { return KESTRUNE_EXAMPLES_DIR; }
+std::filesystem::path SamplesDir() {
+  const char* chosen = std::getenv("KESTRUNE_AY_SAMPLES");
+  return chosen != nullptr && *chosen != 0 ? chosen : KESTRUNE_AY_SAMPLES_DIR;
+}
+std::string PasmoPath() { return KESTRUNE_PASMO; }
+
+Bytes ReadFileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_TRUE(in) << "cannot open " << path;
+  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+SongImage ImageOf(const TuneSong& song) {
+  SongImage image;
+  image.init = song.init;
+  image.interrupt = kTuneInterrupt;
+  image.stack = kTuneStack;
+  image.hiReg = song.hiReg;
+  image.loReg = song.loReg;
+  image.blocks.push_back(Block{kTuneAddress, ReadFileBytes(TunesDir() / (song.tune + ".bin"))});
+  return image;
+}
+
+Bytes BuildTuneFile(const std::vector<TuneSong>& songs) {
+  MemoryBlockFiles files;
+  std::string script = "author = Kestrune tests\r\nmisc = song length test tunes\r\n";
+  for (const TuneSong& song : songs) {
+    const Bytes block = ReadFileBytes(TunesDir() / (song.tune + ".bin"));
+    files.Put(song.tune + ".bin", std::string(block.begin(), block.end()));
+    script += "newsong\r\nname = " + song.tune + "\r\nsonglength = 3:00\r\nfadelength = 0\r\n";
+    script += "hireg = " + std::to_string(song.hiReg) +
+              "\r\nloreg = " + std::to_string(song.loReg) + "\r\n";
+    script += "stack = " + Hex(kTuneStack) + "\r\ninit = " + Hex(song.init) +
+              "\r\ninterrupt = " + Hex(kTuneInterrupt) + "\r\n";
+    script += "codename = " + song.tune + ".bin\r\ncodeaddress = " + Hex(kTuneAddress) + "\r\n";
+  }
+  const Result<std::string> image = BuildImage(script, files);
+  if (!image.ok()) {
+    ADD_FAILURE() << "the test file does not build: " << image.status().message();
+    return {};
+  }
+  return Bytes(image.value().begin(), image.value().end());
+}
+
+bool SameLevel(double a, double b) {
+#if KESTRUNE_HAVE_GME
+  if (a < check::kSilenceLevelDb && b < check::kSilenceLevelDb) return true;
+#endif
+  return std::fabs(a - b) <= kLevelToleranceDb;
+}
+
+#if KESTRUNE_HAVE_GME
+std::vector<double> GmeFrameLevels(const Bytes& file, int track, std::uint32_t frames) {
+  std::string error;
+  std::optional<check::GmePlayer> player = check::GmePlayer::Open(file, &error);
+  if (!player) {
+    ADD_FAILURE() << "libgme does not open the file: " << error;
+    return {};
+  }
+  const check::StartResult start = player->Start(track);
+  if (!start.started()) {
+    ADD_FAILURE() << "libgme does not start track " << track << ": " << start.error;
+    return {};
+  }
+  const check::StereoSound sound =
+      player->Render(static_cast<double>(frames) / kFramesPerSecond, &error);
+  EXPECT_EQ(error, "");
+  const std::vector<double> mono = check::ToMono(sound);
+  constexpr std::size_t kSamplesPerFrame = check::kSampleRate / kFramesPerSecond;
+  std::vector<double> levels;
+  for (std::size_t frame = 0; frame < frames; ++frame) {
+    levels.push_back(
+        check::RmsLevelDb(check::Window(mono, frame * kSamplesPerFrame, kSamplesPerFrame)));
+  }
+  return levels;
+}
+#else
+std::vector<double> GmeFrameLevels(const Bytes&, int, std::uint32_t) { return {}; }
+#endif
+
+}  // namespace kestrune::length::testing

@@ -1,0 +1,80 @@
+// Hashes of the machine's state at frame boundaries, kept up to date page by page, and the table
+// that finds earlier frames with the same hash.
+#ifndef KESTRUNE_TOOLS_CHECK_LENGTH_STATE_HASH_H_
+#define KESTRUNE_TOOLS_CHECK_LENGTH_STATE_HASH_H_
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace kestrune::length {
+
+// Small pages, so that a frame's few writes (the stack, a player's variables) dirty few bytes.
+inline constexpr std::size_t kPageSize = 64;
+inline constexpr std::size_t kPageCount = 65536 / kPageSize;
+inline constexpr std::size_t kMemorySize = kPageSize * kPageCount;
+
+// One byte per memory page, non-zero when the page was written.
+using PageFlags = std::array<std::uint8_t, kPageCount>;
+
+// Folds `value` into `hash`: a multiply and a shift, so that each bit of either input reaches
+// every bit of the result.
+inline std::uint64_t MixInto(std::uint64_t hash, std::uint64_t value) {
+  hash = (hash ^ value) * 0x9E3779B97F4A7C15ull;
+  return hash ^ (hash >> 29);
+}
+
+// The hash of page `index`, whose kPageSize bytes start at `page`.
+std::uint64_t HashPage(const std::uint8_t* page, std::size_t index);
+
+// The hash of the whole memory as the sum over its pages of how each page's hash differs from the
+// hash it had when the machine was set up: equal memories, equal sums. A frame rehashes only the
+// pages it wrote, and a page is hashed as set up only when first written, so that a song that
+// ends early pays for no more than the pages it touched.
+class MemoryHash {
+ public:
+  // `setUp` (kMemorySize bytes) is the memory as set up; it must outlive this object.
+  explicit MemoryHash(const std::uint8_t* setUp) : setUp_(setUp) {}
+  // Rehashes the pages listed in `written` from `memory`.
+  void Update(const std::uint8_t* memory, std::span<const std::uint16_t> written);
+  std::uint64_t value() const { return sum_; }
+
+ private:
+  const std::uint8_t* setUp_;
+  std::array<std::uint64_t, kPageCount> initial_{};  // valid where touched_
+  std::array<std::uint64_t, kPageCount> current_{};
+  std::array<std::uint8_t, kPageCount> touched_{};
+  std::uint64_t sum_ = 0;
+};
+
+// A multimap from state hashes to the frames that had them, by open addressing.
+class FrameTable {
+ public:
+  FrameTable();
+  // Appends to `out` every frame stored with `hash` so far, earliest first, then stores `frame`
+  // with it: one walk along the probe sequence for both.
+  void FindAndInsert(std::uint64_t hash, std::uint32_t frame, std::vector<std::uint32_t>& out);
+  std::size_t memoryBytes() const {
+    return slots_.size() * sizeof(Slot) + homes_.capacity() * sizeof(std::uint32_t);
+  }
+
+ private:
+  // A slot keeps the upper half of the (mixed) hash beside the frame, 8 bytes in all; the lower
+  // half, which picks the slot, is kept per frame in homes_, read only when the upper halves
+  // agree and when the table grows.
+  static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
+  struct Slot {
+    std::uint32_t tag = 0;
+    std::uint32_t frame = kEmpty;
+  };
+  void Grow();
+  void Insert(std::uint32_t tag, std::size_t home, std::uint32_t frame);
+  std::vector<Slot> slots_;
+  std::vector<std::uint32_t> homes_;  // the home slot of each stored frame's hash, for growing
+  std::size_t count_ = 0;
+};
+
+}  // namespace kestrune::length
+
+#endif  // KESTRUNE_TOOLS_CHECK_LENGTH_STATE_HASH_H_
