@@ -82,13 +82,16 @@ for deb in kestrune_*.deb kestrune-check_*.deb; do
 done
 
 echo "--- lintian"
-as_builder lintian --info --tag-display-limit 0 kestrune_*.changes > "$work/lintian.txt" 2>&1 ||
-  true
+# Every tag shown, infos too; an error or a warning fails the leg.
+lintian_status=0
+as_builder lintian --display-info --fail-on error,warning kestrune_*.changes \
+  > "$work/lintian.txt" 2>&1 || lintian_status=$?
 cat "$work/lintian.txt"
-if grep -qE '^[EW]: ' "$work/lintian.txt"; then
-  echo "package leg: lintian reports errors or warnings" >&2
+if ((lintian_status != 0)) || grep -qE '^[EW]: ' "$work/lintian.txt"; then
+  echo "package leg: lintian reports errors or warnings, or failed (status $lintian_status)" >&2
   exit 1
 fi
+echo "lintian: no error, no warning ($(grep -c '^[IPXO]: ' "$work/lintian.txt" || true) other tags)"
 
 echo "--- install"
 as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
