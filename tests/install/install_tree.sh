@@ -21,8 +21,6 @@ prefix=$work/prefix
 (cd "$prefix" && find . \( -type f -o -type l \) | sed 's:^\./::' | sort) > "$work/installed"
 
 programs=(kestrune kestrune-check kestrune-unpack)
-[ "$(cd "$prefix/bin" && ls | paste -sd ' ')" = "${programs[*]}" ] ||
-  fail "bin holds \"$(ls "$prefix/bin" | paste -sd ' ')\", not \"${programs[*]}\""
 expected=()
 for program in "${programs[@]}"; do
   expected+=("bin/$program" "share/man/man1/$program.1"
