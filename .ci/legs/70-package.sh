@@ -74,7 +74,9 @@ if ! (cd "$work/build/kestrune" &&
   exit 1
 fi
 echo "package leg: built in $((SECONDS - started)) s; $(grep -E -m 1 'tests passed|tests failed' \
-  "$work/build.log")"
+  "$work/build.log"), these skipped:"
+sed -n '/The following tests did not run:/,/^$/p' "$work/build.log" | sed '1d; /^$/d'
+
 cd "$work/build"
 for deb in kestrune_*.deb kestrune-check_*.deb; do
   echo "--- dpkg -c $deb"
