@@ -75,7 +75,7 @@ if ! (cd "$work/build/kestrune" &&
 fi
 echo "package leg: built in $((SECONDS - started)) s; $(grep -E -m 1 'tests passed|tests failed' \
   "$work/build.log"), these skipped:"
-sed -n '/The following tests did not run:/,/^$/p' "$work/build.log" | sed '1d; /^$/d'
+grep -E '^[[:space:]]+[0-9]+ - .*\(Skipped\)$' "$work/build.log" || echo "  none"
 
 cd "$work/build"
 for deb in kestrune_*.deb kestrune-check_*.deb; do
