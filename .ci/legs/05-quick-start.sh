@@ -46,7 +46,8 @@ printf '%s\n' "${installed[@]}" > "$work/hidden-packages"
 # The packages' folders that no other package has files in are covered whole with an empty
 # tmpfs; their other files get /dev/null bound over them (no longer a header, a library or a
 # program that can be run). Folders inside a covered folder need nothing more. A symbolic link
-# counts as a file: covering it covers what it points at.
+# counts as a file: covering it covers what it points at; but a link to a folder, such as /bin
+# on a merged /usr, which zsh's list names, is shared and stays.
 if ((${#installed[@]})); then
   dpkg -L "${installed[@]}" | sort -u > "$work/paths"
 else
@@ -75,7 +76,8 @@ under_own() {
 }
 under_own "$work/own-folders" > "$work/cover-folders"
 grep -vxF -f "$work/folders" "$work/paths" | under_own /dev/stdin |
-  while read -r path; do [ -e "$path" ] && echo "$path"; done > "$work/cover-files" || true
+  while read -r path; do [ -e "$path" ] && [ ! -d "$path" ] && echo "$path"; done \
+  > "$work/cover-files" || true
 
 echo "quick start: fresh clone of $(git rev-parse --short HEAD) in $work/kestrune"
 git clone --quiet --no-hardlinks --no-checkout . "$work/kestrune"

@@ -112,7 +112,10 @@ TEST_F(CheckCli, HelpAndVersion) {
   const testing::ProgramRun version = Check({"--version"});
   EXPECT_EQ(version.exit_status, 0);
   const std::string play = KESTRUNE_CHECK_HAS_PLAY ? "libgme 0.6" : "no";
-  EXPECT_EQ(version.output.rfind("kestrune-check 1.0.0 (inspection; play: " + play, 0), 0u)
+  EXPECT_EQ(
+      version.output.rfind(
+          std::string("kestrune-check ") + KESTRUNE_VERSION + " (inspection; play: " + play, 0),
+      0u)
       << version.output;
   EXPECT_EQ(LastLine(version.output).substr(LastLine(version.output).size() - 13), "; length: no)");
 }

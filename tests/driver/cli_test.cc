@@ -117,7 +117,7 @@ TEST_F(CliTest, ArgumentsOtherThanOneScript) {
       {{"--help", "tune.ini"}, kUsage, 2},
       {{"--help"}, kHelp, 0},
       {{"-h"}, kHelp, 0},
-      {{"--version"}, "Kestrune 1.0.0\r\n", 0},
+      {{"--version"}, "Kestrune " KESTRUNE_VERSION "\r\n", 0},
   };
   for (const auto& c : cases) {
     const ProgramRun run = Run(c.arguments);

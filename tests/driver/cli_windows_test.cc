@@ -83,8 +83,8 @@ TEST_F(CliWindowsTest, CommandLineIsSplitAsTheProgramReceivesIt) {
       {"", kUsage, 2},
       {"\"\"", kUsage, 2},
       {"\"\" \"\"", kUsage, 2},
-      {"\"--version\"", "Kestrune 1.0.0\r\n", 0},
-      {"\"\"--version", "Kestrune 1.0.0\r\n", 0},
+      {"\"--version\"", "Kestrune " KESTRUNE_VERSION "\r\n", 0},
+      {"\"\"--version", "Kestrune " KESTRUNE_VERSION "\r\n", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);

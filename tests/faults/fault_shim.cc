@@ -175,6 +175,18 @@ int open64(const char* path, int flags, ...) {
   return fd;
 }
 
+// The open without a mode of a build with checked calls (_FORTIFY_SOURCE, as Debian's packages
+// are built) goes through these; like the C library's, they refuse a flag that needs a mode.
+int __open_2(const char* path, int flags) {
+  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) std::abort();
+  return open(path, flags);
+}
+
+int __open64_2(const char* path, int flags) {
+  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) std::abort();
+  return open64(path, flags);
+}
+
 ssize_t read(int fd, void* buffer, size_t size) {
   static auto real_read = Next<ssize_t (*)(int, void*, size_t)>("read");
   if (Strikes("read", DescriptorMatches(fd))) {
