@@ -1,17 +1,34 @@
-// Texts of a script or a file shown to a person: control bytes escaped, long texts cut.
+// Texts of a script or a file shown to a person: control bytes escaped, long texts cut, and
+// addresses as scripts write them.
 #ifndef KESTRUNE_BASE_PRINTABLE_H_
 #define KESTRUNE_BASE_PRINTABLE_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace kestrune {
 
-// `text` in double quotes, with the bytes below 32, 127 and the quote and backslash escaped
-// (\t, \n, \r, \", \\, \xNN) and bytes from 128 up as they are; cut after `max_bytes` bytes of the
-// text, with "..." after the closing quote.
-std::string Printable(std::string_view text, std::size_t max_bytes = 60);
+// What Printable makes of the bytes from 128 up: a terminal that reads UTF-8 or Latin-1 shows
+// them as the characters they are; a report line that must stay plain ASCII escapes them.
+enum class HighBytes { kAsTheyAre, kEscaped };
+
+// `text` in double quotes, with the bytes below 32 and 127 escaped as \xNN and the quote and
+// backslash after a backslash, so that no line holds a control byte or a line end; the bytes from
+// 128 up as `high` says. Cut after `max_bytes` bytes of the text, with "..." after the closing
+// quote.
+std::string Printable(std::string_view text, std::size_t max_bytes = 60,
+                      HighBytes high = HighBytes::kAsTheyAre);
+
+// `bytes` whole, every byte that is not printable ASCII escaped: what a report says a file's
+// text holds, readable whatever the bytes are.
+inline std::string QuoteBytes(std::string_view bytes) {
+  return Printable(bytes, bytes.size(), HighBytes::kEscaped);
+}
+
+// "#8000": a 16-bit value, an address, as scripts write it; more digits when it is larger.
+std::string HexAddress(std::int64_t address);
 
 }  // namespace kestrune
 

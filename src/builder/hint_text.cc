@@ -13,10 +13,4 @@ std::string SongLabel(const ModuleDescription& module, std::size_t song) {
   return label;
 }
 
-std::string HexAddress(std::int64_t address) {
-  char text[24];
-  std::snprintf(text, sizeof text, "#%04llX", static_cast<unsigned long long>(address));
-  return text;
-}
-
 }  // namespace kestrune

@@ -13,9 +13,6 @@ namespace kestrune {
 // "song 3", or "song 3 ("Intro")" when the song has a name. REQUIRES: song < module.songs.size()
 std::string SongLabel(const ModuleDescription& module, std::size_t song);
 
-// "#8000": an address as scripts write it.
-std::string HexAddress(std::int64_t address);
-
 }  // namespace kestrune
 
 #endif  // KESTRUNE_BUILDER_HINT_TEXT_H_

@@ -30,23 +30,6 @@ auto GuardMemory(Stage&& stage) -> decltype(stage()) {
   }
 }
 
-#ifdef _WIN32
-constexpr const char* kPathSeparators = "/\\:";
-#else
-constexpr const char* kPathSeparators = "/";
-#endif
-
-// `word` as a shell reads it: in single quotes unless it is plain.
-std::string ShellWord(const std::string& word) {
-  if (!word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                              "0123456789._-/") == std::string::npos) {
-    return word;
-  }
-  std::string quoted = "'";
-  for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
 // The output file, created by the first bytes written to it: a run that fails before the
 // writing begins creates nothing and leaves an existing output as it was.
 class DeferredOutput : public ByteSink {
@@ -77,16 +60,15 @@ void AddPlaceHints(Status& status, const ScriptFile& script) {
   if (line_or_check && script.OnlyLineFeeds()) {
     status.AddHint(
         "the script's lines end with LF alone, but lines end only at CR or CR LF, so "
-        "it reads as one line; convert it with: sed -i 's/$/\\r/' " +
-        ShellWord(script.path()));
+        "it reads as one line; convert it with: " +
+        LineEndConversionCommand(script.path()));
   }
   if (status.kind() == FailureKind::kBuild &&
       status.code() == static_cast<int>(BuildErrorCode::kBlockFileNotOpenable)) {
     status.AddHint("block files are looked for in the current folder, " + CurrentFolder());
-    const std::size_t separator = script.path().find_last_of(kPathSeparators);
-    if (separator != std::string::npos) {
-      status.AddHint("names are not taken relative to the script's folder, " +
-                     script.path().substr(0, separator + 1) +
+    const std::string folder = FolderOfPath(script.path());
+    if (!IsCurrentFolder(folder)) {
+      status.AddHint("names are not taken relative to the script's folder, " + folder +
                      "; run kestrune from there or name the files from here");
     }
   }

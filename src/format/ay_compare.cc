@@ -3,16 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "base/quoted_bytes.h"
+#include "base/printable.h"
 
 namespace kestrune {
 namespace {
-
-std::string Hex(unsigned value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "#%04X", value);
-  return text;
-}
 
 std::string DescribeText(const AyText& text) {
   if (!text.present) return "missing";
@@ -54,7 +48,7 @@ class Comparer {
     if (first != second) Field(where, field, std::to_string(first), std::to_string(second));
   }
   void Address(const std::string& where, std::string_view field, unsigned first, unsigned second) {
-    if (first != second) Field(where, field, Hex(first), Hex(second));
+    if (first != second) Field(where, field, HexAddress(first), HexAddress(second));
   }
   void Text(const std::string& where, std::string_view field, const AyText& first,
             const AyText& second) {

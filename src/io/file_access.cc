@@ -6,7 +6,6 @@
 
 namespace kestrune {
 
-
 Status InputFile::ReadExactly(char* buffer, std::size_t size, FailureSite site) {
   while (size > 0) {
     Result<std::size_t> got = ReadSome(buffer, size, site);

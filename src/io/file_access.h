@@ -30,6 +30,16 @@ Result<std::wstring> WidePath(std::string_view path, FailureSite site);
 // The current folder's path, for a person: where relative names are looked for.
 std::string CurrentFolder();
 
+// The folder part of `path` with its separator ("tunes/" of "tunes/tune.ini"); "" for a bare
+// name, which lies in the current folder.
+std::string FolderOfPath(std::string_view path);
+
+// Whether `folder` ("" or as FolderOfPath gives it) is the current folder, however it is written.
+bool IsCurrentFolder(const std::string& folder);
+
+// A command a person can run to give the file at `path` CR LF line ends.
+std::string LineEndConversionCommand(const std::string& path);
+
 struct FileInfo {
   bool regular = false;
   bool directory = false;

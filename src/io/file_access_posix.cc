@@ -61,6 +61,31 @@ std::string CurrentFolder() {
   return folder;
 }
 
+std::string FolderOfPath(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
+}
+
+bool IsCurrentFolder(const std::string& folder) {
+  if (folder.empty()) return true;
+  struct stat here;
+  struct stat there;
+  return ::stat(".", &here) == 0 && ::stat(folder.c_str(), &there) == 0 &&
+         here.st_dev == there.st_dev && here.st_ino == there.st_ino;
+}
+
+std::string LineEndConversionCommand(const std::string& path) {
+  // The name as a shell reads it: in single quotes unless it is plain.
+  std::string word = path;
+  if (path.empty() || path.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                             "0123456789._-/") != std::string::npos) {
+    word = "'";
+    for (const char c : path) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    word += "'";
+  }
+  return "sed -i 's/$/\\r/' " + word;
+}
+
 Status IoFailure(int error, std::string_view path, FailureSite site) {
   Status status = FailureOf(error, path, site);
   status.AddHint("cannot " + std::string(FailureSiteAction(site)) + " \"" + std::string(path) +

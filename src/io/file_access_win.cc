@@ -82,6 +82,28 @@ std::string CurrentFolder() {
   return folder;
 }
 
+std::string FolderOfPath(std::string_view path) {
+  std::size_t end = path.find_last_of("/\\");
+  if (end == std::string_view::npos) end = path.size() >= 2 && path[1] == ':' ? 1 : end;
+  return end == std::string_view::npos ? std::string() : std::string(path.substr(0, end + 1));
+}
+
+bool IsCurrentFolder(const std::string& folder) {
+  if (folder.empty()) return true;
+  char here[MAX_PATH];
+  char there[MAX_PATH];
+  const DWORD a = ::GetFullPathNameA(".", MAX_PATH, here, nullptr);
+  const DWORD b = ::GetFullPathNameA((folder + ".").c_str(), MAX_PATH, there, nullptr);
+  return a > 0 && a < MAX_PATH && b > 0 && b < MAX_PATH && ::lstrcmpiA(here, there) == 0;
+}
+
+std::string LineEndConversionCommand(const std::string& path) {
+  // Windows PowerShell writes the lines it reads back with CR LF.
+  std::string quoted;
+  for (const char c : path) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+  return "powershell -Command \"(Get-Content '" + quoted + "') | Set-Content '" + quoted + "'\"";
+}
+
 Status IoFailure(int error, std::string_view path, FailureSite site) {
   Status status = FailureOf(error, site);
   status.AddHint("cannot " + std::string(FailureSiteAction(site)) + " \"" + std::string(path) +

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/printable.h"
 #include "base/status.h"
 #include "script/script_line.h"
 #include "script/time_parser.h"
@@ -17,11 +18,7 @@ constexpr unsigned kFramesPerMinute = 60 * kFramesPerSecond;
 
 }  // namespace
 
-std::string AddressValue(std::uint16_t value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "#%04X", static_cast<unsigned>(value));
-  return text;
-}
+std::string AddressValue(std::uint16_t value) { return HexAddress(value); }
 
 std::string DecimalValue(unsigned value) { return std::to_string(value); }
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <utility>
 
-#include "base/quoted_bytes.h"
+#include "base/printable.h"
 #include "script/script_line.h"
 #include "unpack/script_values.h"
 #include "unpack/unreferenced_bytes.h"
@@ -18,12 +18,6 @@ namespace {
 constexpr std::uint16_t kLossySongLength = 150 * 50;
 constexpr std::int64_t kAddressSpace = kAddressSpaceSize;
 constexpr std::string_view kLineEnd = "\r\n";
-
-std::string Hex(unsigned value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "#%04X", value);
-  return text;
-}
 
 std::string Bytes(std::int64_t count) {
   return std::to_string(count) + (count == 1 ? " byte" : " bytes");
@@ -74,7 +68,7 @@ class Planner {
     if (header.specialPlayerPtr != 0) {
       const std::int64_t field = kFieldOffset<&ModuleHeader::specialPlayerPtr>;
       Unsayable(file_lines_, "file", "special player",
-                Hex(header.specialPlayerPtr) + " (to position " +
+                HexAddress(header.specialPlayerPtr) + " (to position " +
                     std::to_string(ResolvePointer(field, header.specialPlayerPtr)) +
                     "), and kestrune writes no special player",
                 "none; its bytes are left out");
@@ -221,7 +215,8 @@ class Planner {
     } else if (outside) {
       const std::int64_t field = block.entryPosition + kFieldOffset<&BlockEntry::offset>;
       const std::int64_t unsigned_target = field + entry.offset;
-      const std::string why = Hex(entry.offset) + " reaches position " + std::to_string(position) +
+      const std::string why = HexAddress(entry.offset) + " reaches position " +
+                              std::to_string(position) +
                               " when read signed, as libgme reads it: outside the file";
       if (unsigned_target < size_) {
         position = unsigned_target;
@@ -250,7 +245,7 @@ class Planner {
       const auto fit = static_cast<std::size_t>(kAddressSpace - entry.address);
       Unsayable(song_lines_, where(), "length",
                 "the " + Bytes(static_cast<std::int64_t>(data.size())) + " loaded at " +
-                    Hex(entry.address) + " run past address #FFFF",
+                    HexAddress(entry.address) + " run past address #FFFF",
                 "the first " + Bytes(static_cast<std::int64_t>(fit)) +
                     ", which fit below it, as libgme loads them");
       data = data.substr(0, fit);
@@ -317,7 +312,7 @@ class Planner {
     for (const ByteRange& run : UncoveredRuns(size_, std::move(used))) {
       plan_.unreferenced.push_back(
           "file: " + Bytes(run.size()) + " at position " + std::to_string(run.begin) + " (" +
-          Hex(static_cast<unsigned>(run.begin)) + ") that nothing points to " +
+          HexAddress(static_cast<unsigned>(run.begin)) + ") that nothing points to " +
           (run.size() == 1 ? "is" : "are") + " left out");
     }
   }

@@ -44,7 +44,7 @@ TEST(BuildHintsTest, EachProblemNamesWhatToFix) {
       {"a bad number, control bytes shown",
        Script({"newsong", "stack = 1\t2"}),
        {},
-       {"line 2 reads \"stack = 1\\t2\""}},
+       {"line 2 reads \"stack = 1\\x092\""}},
       {"no song", Script({"author = me"}), {},
        {"the script has no newsong line, so no song at all"}},
       {"first song beyond the last", Script({"firstsong = 2", "newsong", "newsong"}), {},

@@ -86,6 +86,13 @@ TEST_F(HintsTest, EachSituationOnATerminal) {
        "kestrune: cannot open the block file \"muisc.bin\": No such file or directory\n"
        "kestrune: block file \"muisc.bin\" is named by song 0 (\"Theme\"), block 0\n"
        "kestrune: block files are looked for in the current folder, $FOLDER\n"},
+      {"the script in the current folder, named with its folder",
+       {{"tune.ini", kSong + "codename = gone.bin\r\ncodeaddress = #8000\r\n"}},
+       "./tune.ini",
+       "Error: One of block files not found or can not be open\r\n",
+       "kestrune: cannot open the block file \"gone.bin\": No such file or directory\n"
+       "kestrune: block file \"gone.bin\" is named by song 0, block 0\n"
+       "kestrune: block files are looked for in the current folder, $FOLDER\n"},
       {"a block file too large",
        {{"tune.ini", kSong + "codename = big.bin\r\ncodeaddress = 1\r\n"},
         {"big.bin", std::string(65536, '\0')}},
