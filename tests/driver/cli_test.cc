@@ -47,14 +47,7 @@ class CliTest : public ::testing::Test {
     WriteFile(folder_ / "tune.ini", script);
     return Run({"tune.ini"});
   }
-  std::vector<std::string> FolderNames() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder_)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> FolderNames() const { return testing::FolderNames(folder_); }
 
   fs::path folder_;
 };

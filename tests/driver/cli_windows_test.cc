@@ -45,14 +45,8 @@ class CliWindowsTest : public ::testing::Test {
   ProgramRun RunLine(const std::string& arguments) {
     return testing::RunCommandLine(KESTRUNE_BINARY, arguments, folder_);
   }
-  // The names in a folder, for the test that nothing else was left there.
   static std::vector<std::string> Names(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+    return testing::FolderNames(folder);
   }
   // The folder as the program sees it: drive letter, backslashes, no trailing separator.
   std::string Native() const { return folder_.string(); }

@@ -52,12 +52,7 @@ class UnpackCliTest : public ::testing::Test {
     return testing::RunProgram(KESTRUNE_UNPACK_BINARY, arguments, folder_);
   }
   static std::vector<std::string> Names(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+    return testing::FolderNames(folder);
   }
 
   fs::path folder_;
