@@ -253,8 +253,9 @@ left out.
 
 Exit status:
   0  written (with --verify: identical or equivalent), or --help or --version
-  1  nothing written (a report says why), a failed file operation, or with
-     --verify a file that differs or does not build
+  1  nothing written (a report says why), a failed file operation, with
+     --verify a file that differs or does not build, or a report that
+     standard output cannot take
   2  wrong arguments
 
 Manual: man kestrune-unpack, or doc/kestrune-unpack.1 in the source.

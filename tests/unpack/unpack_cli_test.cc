@@ -51,6 +51,13 @@ class UnpackCliTest : public ::testing::Test {
   ProgramRun Unpack(const std::vector<std::string>& arguments) {
     return testing::RunProgram(KESTRUNE_UNPACK_BINARY, arguments, folder_);
   }
+  // The tune with song 1's length 0, which a script cannot give.
+  std::string ZeroLength() const {
+    std::string zero_length = original_;
+    zero_length[20 + 2 * 4 + 14 + 4] = 0;  // song 1's length, high byte and low byte
+    zero_length[20 + 2 * 4 + 14 + 5] = 0;
+    return zero_length;
+  }
   static std::vector<std::string> Names(const fs::path& folder) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) {
@@ -120,12 +127,54 @@ TEST_F(UnpackCliTest, ExistingFiles) {
 #endif
 }
 
+// The report is part of the result: the verdict of --verify, what --lossy wrote instead. When
+// standard output cannot take it, the run fails (the files stay written); a run that has nothing
+// to report succeeds whatever standard output is.
+TEST_F(UnpackCliTest, AReportThatCannotBeWrittenFailsTheRun) {
+  using testing::StandardOutput;
+  WriteFile(folder_ / "zero.ay", ZeroLength());
+  const struct {
+    StandardOutput output;
+    const char* name;
+  } outputs[] = {
+      {StandardOutput::kCaptured, "captured"},
+#ifndef _WIN32
+      {StandardOutput::kFullDevice, "full device"},
+#endif
+      {StandardOutput::kClosed, "closed"},
+      {StandardOutput::kBrokenPipe, "broken pipe"},
+  };
+  const struct {
+    std::vector<std::string> arguments;
+    int captured_status;  // with an output that takes the report
+    int lost_status;      // with one that does not
+    const char* written;  // the script the run writes, "" for none
+  } cases[] = {
+      {{"tune.ay", "--verify", "-o", "verified"}, 0, 1, "verified/tune.ini"},
+      {{"zero.ay", "--lossy", "-o", "lossy"}, 0, 1, "lossy/zero.ini"},
+      {{"tune.ay", "-o", "quiet"}, 0, 0, "quiet/tune.ini"},
+      {{"missing.ay"}, 1, 1, ""},
+      {{"--help"}, 0, 1, ""},
+      {{"--version"}, 0, 1, ""},
+  };
+  for (const auto& o : outputs) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(o.name) + " " + ::testing::PrintToString(c.arguments));
+      for (const char* made : {"verified", "lossy", "quiet"}) fs::remove_all(folder_ / made);
+      const ProgramRun run =
+          testing::RunProgram(KESTRUNE_UNPACK_BINARY, c.arguments, folder_, {.output = o.output});
+      EXPECT_EQ(run.exit_status,
+                o.output == StandardOutput::kCaptured ? c.captured_status : c.lost_status);
+      if (*c.written != '\0') {
+        EXPECT_TRUE(fs::exists(folder_ / c.written));
+      }
+    }
+  }
+}
+
 // Refused runs write nothing, not even the folder.
 TEST_F(UnpackCliTest, RefusedRunsWriteNothing) {
-  std::string zero_length = original_;
-  zero_length[20 + 2 * 4 + 14 + 4] = 0;  // song 1's length, high byte and low byte
-  zero_length[20 + 2 * 4 + 14 + 5] = 0;
-  WriteFile(folder_ / "zero.ay", zero_length);
+  WriteFile(folder_ / "zero.ay", ZeroLength());
   ProgramRun run = Unpack({"zero.ay"});
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.output,
