@@ -34,10 +34,18 @@ std::string IoFailureLine(std::string_view doing, std::string_view path, const S
   return line + "\n";
 }
 
-// The whole input, at most kMaxUnpackInputBytes + 1 bytes of it.
+// The whole input, at most kMaxUnpackInputBytes + 1 bytes of it. Opened without blocking, so
+// that a FIFO without a writer cannot hold up the run; only a regular file is read.
 Result<std::string> ReadInput(const std::string& path) {
-  Result<InputFile> file = InputFile::Open(path, false, FailureSite::kOpenScript);
+  Result<InputFile> file = InputFile::Open(path, true, FailureSite::kOpenScript);
   if (!file.ok()) return std::move(file).status();
+  Result<FileInfo> info = file.value().Stat(FailureSite::kStatScript);
+  if (!info.ok()) return std::move(info).status();
+  if (!info.value().regular) {
+    return Status::Failure(FailureKind::kInOut, 0,
+                           info.value().directory ? "it is a folder" : "it is no regular file",
+                           static_cast<std::uint32_t>(FailureSite::kStatScript));
+  }
   std::string bytes;
   char buffer[1 << 16];
   while (static_cast<std::int64_t>(bytes.size()) <= kMaxUnpackInputBytes) {

@@ -1,11 +1,16 @@
 // kestrune-unpack as a user runs it: beside kestrune, on files kestrune wrote, into folders on
 // disk, with its reports, exit statuses and the files it writes or leaves alone.
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/file_bytes.h"
@@ -206,6 +211,31 @@ TEST_F(UnpackCliTest, RefusedRunsWriteNothing) {
             "kestrune-unpack: cannot make the folder no/such/folder: Invalid filename.\n"
             "kestrune-unpack: nothing written\n");
 #endif
+}
+
+// Only a regular file is read: a folder is refused, and so is a FIFO, at once even when nothing
+// writes to it.
+TEST_F(UnpackCliTest, InputThatIsNoRegularFile) {
+  fs::create_directory(folder_ / "folder.ay");
+  std::vector<std::pair<std::string, std::string>> cases = {
+      {"folder.ay", "kestrune-unpack: cannot read folder.ay: it is a folder.\n"}};
+#ifndef _WIN32
+  ASSERT_EQ(::mkfifo((folder_ / "fifo.ay").c_str(), 0600), 0);
+  cases.emplace_back("fifo.ay", "kestrune-unpack: cannot read fifo.ay: it is no regular file.\n");
+#endif
+  for (const auto& [input, report] : cases) {
+    SCOPED_TRACE(input);
+    testing::RunOptions options;
+#ifndef _WIN32
+    options.time_limit = std::chrono::seconds(10);
+#endif
+    const ProgramRun run =
+        testing::RunProgram(KESTRUNE_UNPACK_BINARY, {input, "-o", "out"}, folder_, options);
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.output, report);
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_FALSE(fs::exists(folder_ / "out"));
+  }
 }
 
 #ifndef _WIN32
