@@ -88,8 +88,7 @@ std::string LineEndConversionCommand(const std::string& path) {
 
 Status IoFailure(int error, std::string_view path, FailureSite site) {
   Status status = FailureOf(error, path, site);
-  status.AddHint("cannot " + std::string(FailureSiteAction(site)) + " \"" + std::string(path) +
-                 "\": " + std::strerror(error));
+  status.AddHint(IoFailureHint(site, path, std::strerror(error)));
   return status;
 }
 

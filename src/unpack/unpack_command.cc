@@ -25,12 +25,13 @@ std::string AsciiLower(std::string_view text) {
   return lower;
 }
 
-// The report line of a failed file operation: "kestrune-unpack: cannot read x.ay: File not
-// found."
+// The report line of a failed file operation, with the system's reason: "kestrune-unpack:
+// cannot read x.ay: No such file or directory."
 std::string IoFailureLine(std::string_view doing, std::string_view path, const Status& status) {
-  std::string line = std::string(kProgram) + std::string(doing) + " " + std::string(path) + ": " +
-                     status.message();
-  if (!status.message().empty() && status.message().back() != '.') line.push_back('.');
+  const std::string reason = FailureReason(status);
+  std::string line =
+      std::string(kProgram) + std::string(doing) + " " + std::string(path) + ": " + reason;
+  if (!reason.empty() && reason.back() != '.') line.push_back('.');
   return line + "\n";
 }
 
@@ -115,6 +116,12 @@ UnpackOutcome Unpack(std::string_view bytes, std::string_view name, const Unpack
     return outcome;
   }
 
+  const Status usable = folder.Inspect();
+  if (!usable.ok()) {
+    report += IoFailureLine("cannot make the folder", folder.Describe(), usable);
+    AppendLine(report, std::string(kProgram) + "nothing written");
+    return outcome;
+  }
   const std::string script_name = std::string(name) + ".ini";
   const std::vector<std::string> blocking = BlockingFiles(plan, script_name, folder, options.force);
   if (!blocking.empty()) {

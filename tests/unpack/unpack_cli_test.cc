@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include <algorithm>
@@ -193,25 +194,90 @@ TEST_F(UnpackCliTest, RefusedRunsWriteNothing) {
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_TRUE(fs::exists(folder_ / "zero" / "zero.ini"));
 
-  run = Unpack({"missing.ay"});
-  EXPECT_EQ(run.exit_status, 1);
-  EXPECT_EQ(run.output, "kestrune-unpack: cannot read missing.ay: File not found.\n");
-
   WriteFile(folder_ / "text.ay", "just some text, no music");
   run = Unpack({"text.ay"});
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.output,
             "kestrune-unpack: text.ay is no ZXAYEMUL file: it does not begin with ZXAYEMUL\n");
   EXPECT_FALSE(fs::exists(folder_ / "text"));
-
-  run = Unpack({"tune.ay", "-o", "no/such/folder"});
-  EXPECT_EQ(run.exit_status, 1);
-#ifndef _WIN32
-  EXPECT_EQ(run.output,
-            "kestrune-unpack: cannot make the folder no/such/folder: Invalid filename.\n"
-            "kestrune-unpack: nothing written\n");
-#endif
 }
+
+#ifndef _WIN32
+// A failed file operation is reported with the system's own reason, and nothing is left behind.
+// Run as nobody when the tests run as root, whom no permission stops.
+TEST_F(UnpackCliTest, FailedFileOperationsGiveTheSystemsReason) {
+  fs::create_symlink("loop.ay", folder_ / "loop.ay");
+  WriteFile(folder_ / "secret.ay", original_);
+  const struct {
+    const char* name;
+    fs::perms mode;
+  } modes[] = {
+      {"secret.ay", fs::perms::none},
+      {"locked", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                     fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec},
+      {"closed", fs::perms::none},
+      {"unsearchable", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                           fs::perms::group_write | fs::perms::others_read |
+                           fs::perms::others_write},
+  };
+  for (const auto& m : modes) {
+    if (!fs::exists(folder_ / m.name)) fs::create_directory(folder_ / m.name);
+    fs::permissions(folder_ / m.name, m.mode);
+  }
+  fs::permissions(folder_, fs::perms::all);
+  const std::string nothing = "kestrune-unpack: nothing written\n";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string output;
+  } cases[] = {
+      {{"missing.ay"}, "kestrune-unpack: cannot read missing.ay: No such file or directory.\n"},
+      {{"loop.ay"}, "kestrune-unpack: cannot read loop.ay: Too many levels of symbolic links.\n"},
+      {{"secret.ay"}, "kestrune-unpack: cannot read secret.ay: Permission denied.\n"},
+      // A folder missing on the way, not "Invalid filename".
+      {{"tune.ay", "-o", "no/such/folder"},
+       "kestrune-unpack: cannot make the folder no/such/folder: No such file or directory.\n" +
+           nothing},
+      {{"tune.ay", "-o", "tune.ay/sub"},
+       "kestrune-unpack: cannot make the folder tune.ay/sub: Not a directory.\n" + nothing},
+      // A loop of links, not a folder that "exists and is no folder" nor files that exist.
+      {{"tune.ay", "-o", "loop.ay"},
+       "kestrune-unpack: cannot make the folder loop.ay: Too many levels of symbolic links.\n" +
+           nothing},
+      {{"tune.ay", "-o", "loop.ay/deeper"},
+       "kestrune-unpack: cannot make the folder loop.ay/deeper: Too many levels of symbolic "
+       "links.\n" +
+           nothing},
+      {{"tune.ay", "-o", "closed/sub"},
+       "kestrune-unpack: cannot make the folder closed/sub: Permission denied.\n" + nothing},
+      {{"tune.ay", "-o", "locked/sub"},
+       "kestrune-unpack: cannot make the folder locked/sub: Permission denied.\n" + nothing},
+      // The first name that cannot be looked at, not every name as one that exists.
+      {{"tune.ay", "-o", "unsearchable"},
+       "kestrune-unpack: cannot look at unsearchable/song00-block0-8000.bin: Permission "
+       "denied.\n" +
+           nothing},
+      {{"tune.ay", "-o", "locked"},
+       "kestrune-unpack: cannot write locked/song00-block0-8000.bin: Permission denied.\n" +
+           nothing},
+  };
+  testing::RunOptions options;
+  if (::geteuid() == 0) options.user = 65534;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    const ProgramRun run =
+        testing::RunProgram(KESTRUNE_UNPACK_BINARY, c.arguments, folder_, options);
+    EXPECT_EQ(run.output, c.output);
+    EXPECT_EQ(run.exit_status, 1);
+  }
+  for (const auto& m : modes) fs::permissions(folder_ / m.name, fs::perms::owner_all);
+  EXPECT_EQ(Names(folder_),
+            (std::vector<std::string>{"closed", "locked", "loop.ay", "melody.bin", "player.bin",
+                                      "secret.ay", "tune.ay", "tune.ini", "unsearchable"}));
+  for (const char* folder : {"closed", "locked", "unsearchable"}) {
+    EXPECT_TRUE(Names(folder_ / folder).empty()) << folder;
+  }
+}
+#endif
 
 // Only a regular file is read: a folder is refused, and so is a FIFO, at once even when nothing
 // writes to it.
@@ -258,7 +324,7 @@ TEST_F(UnpackCliTest, AFailedWriteLeavesNothing) {
       folder_);
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.output,
-            "kestrune-unpack: cannot write two/song00-block1-8000.bin: Disk full.\n"
+            "kestrune-unpack: cannot write two/song00-block1-8000.bin: File too large.\n"
             "kestrune-unpack: nothing written\n");
   EXPECT_FALSE(fs::exists(folder_ / "two"));
 
