@@ -118,25 +118,25 @@ TEST(UnpackRoundTripTest, FuzzCorpusScriptsComeBack) {
   EXPECT_GE(built, 10);
 }
 
-// A random file of sound fields, its blocks sometimes sharing their bytes.
+// A random file of sound fields, its texts sometimes empty or equal, its blocks sometimes sharing
+// their bytes. The author's text has an even length, so that kPaddedToEvenFields always pads.
 CraftedFile RandomCraftedFile(testing::SplitMix64& random) {
   CraftedFile file;
-  const auto text = [&]() {
+  const auto text = [&](std::size_t length) {
     std::string made;
-    const std::size_t length = random.Below(12);
     for (std::size_t i = 0; i < length; ++i)
       made.push_back(static_cast<char>('!' + random.Below(94)));
     return made;
   };
-  file.author = text();
-  file.misc = text();
+  file.author = text(2 * random.Below(6));
+  file.misc = text(random.Below(12));
   file.fileVersion = static_cast<std::uint8_t>(random.Below(256));
   file.playerVersion = static_cast<std::uint8_t>(random.Below(256));
   std::vector<std::string> data;
   const std::size_t songs = 1 + random.Below(6);
   for (std::size_t s = 0; s < songs; ++s) {
     testing::CraftedSong song;
-    song.name = random.Below(4) == 0 ? file.author : text();
+    song.name = random.Below(4) == 0 ? file.author : text(random.Below(12));
     song.data.songLength = static_cast<std::uint16_t>(1 + random.Below(65535));
     song.data.fadeLength = static_cast<std::uint16_t>(random.Below(65536));
     song.data.hiReg = static_cast<std::uint8_t>(random.Below(256));
@@ -162,22 +162,49 @@ CraftedFile RandomCraftedFile(testing::SplitMix64& random) {
 }
 
 // Files laid out as other tools lay them out come back equivalent: the same fields, in
-// kestrune's layout.
-TEST(UnpackRoundTripTest, OtherLayoutsComeBackEquivalent) {
+// kestrune's layout. A file laid out as kestrune lays it out comes back identical: records, then
+// each distinct text once in the order of the file, the empty text first (kestrune's pool begins
+// with it), then the block data, nothing in between. kRecordsTextsData is that layout when no two
+// texts are equal; kSharedData, which places equal texts and equal block data once as kestrune
+// does, whenever the empty text is the author's or none; the others never are.
+TEST(UnpackRoundTripTest, EveryLayoutComesBackWithItsVerdict) {
   testing::SplitMix64 random(1997);
+  std::map<std::pair<CraftedLayout, AyVerdict>, int> seen;
   for (int i = 0; i < 60; ++i) {
     const CraftedFile file = RandomCraftedFile(random);
-    for (const CraftedLayout layout :
-         {CraftedLayout::kRecordsTextsData, CraftedLayout::kTextsFirst,
-          CraftedLayout::kDataBeforeRecords, CraftedLayout::kInterleavedPerSong,
-          CraftedLayout::kPaddedToEvenFields, CraftedLayout::kSharedData,
-          CraftedLayout::kUnreferencedBytes}) {
-      SCOPED_TRACE(::testing::Message() << "file " << i << ", layout " << static_cast<int>(layout));
-      // The other layouts leave bytes between the parts: alignment bytes, padding.
-      const bool gapless =
-          layout == CraftedLayout::kRecordsTextsData || layout == CraftedLayout::kSharedData;
-      EXPECT_NE(RoundTrip(testing::LayOutFile(file, layout), !gapless), AyVerdict::kDifferent);
+    std::vector<std::string> texts = {file.author, file.misc};
+    for (const testing::CraftedSong& song : file.songs) texts.push_back(song.name);
+    const bool empty_first_or_none =
+        file.author.empty() || std::find(texts.begin(), texts.end(), "") == texts.end();
+    std::sort(texts.begin(), texts.end());
+    const bool distinct = std::adjacent_find(texts.begin(), texts.end()) == texts.end();
+    const struct {
+      CraftedLayout layout;
+      bool identical;
+      bool unreferenced;  // bytes between the parts: alignment bytes, padding
+    } layouts[] = {
+        {CraftedLayout::kRecordsTextsData, distinct && empty_first_or_none, false},
+        {CraftedLayout::kSharedData, empty_first_or_none, false},
+        {CraftedLayout::kTextsFirst, false, true},
+        {CraftedLayout::kDataBeforeRecords, false, true},
+        {CraftedLayout::kInterleavedPerSong, false, true},
+        {CraftedLayout::kPaddedToEvenFields, false, true},
+        {CraftedLayout::kUnreferencedBytes, false, true},
+    };
+    for (const auto& l : layouts) {
+      SCOPED_TRACE(::testing::Message()
+                   << "file " << i << ", layout " << static_cast<int>(l.layout));
+      const AyVerdict expected = l.identical ? AyVerdict::kIdentical : AyVerdict::kEquivalent;
+      const AyVerdict verdict = RoundTrip(testing::LayOutFile(file, l.layout), l.unreferenced);
+      EXPECT_EQ(verdict, expected);
+      ++seen[{l.layout, verdict}];
     }
+  }
+  // Both verdicts of the layouts whose verdict depends on the texts were met.
+  for (const CraftedLayout layout :
+       {CraftedLayout::kRecordsTextsData, CraftedLayout::kSharedData}) {
+    EXPECT_GT((seen[{layout, AyVerdict::kIdentical}]), 5) << static_cast<int>(layout);
+    EXPECT_GT((seen[{layout, AyVerdict::kEquivalent}]), 5) << static_cast<int>(layout);
   }
 }
 
