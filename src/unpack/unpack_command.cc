@@ -91,8 +91,18 @@ UnpackOutcome Unpack(std::string_view bytes, std::string_view name, const Unpack
     AppendLine(report, std::string(kProgram) + "nothing written");
     return outcome;
   }
+  Rebuilt in_memory = RebuildPlan(plan, file);
+  // The tails of texts lengthen what kestrune lays out before the block data: where that puts
+  // the data beyond its pointers' reach, the texts are said without them, as the file shows them.
+  if (!in_memory.build.ok() && plan.textTails > 0) {
+    UnpackPlan without_tails = PlanUnpack(read, TextTails::kLeftOut);
+    Rebuilt rebuilt = RebuildPlan(without_tails, file);
+    if (!without_tails.refusal && rebuilt.build.ok()) {
+      plan = std::move(without_tails);
+      in_memory = std::move(rebuilt);
+    }
+  }
   // What kestrune cannot lay out is refused like a field the script cannot say.
-  const Rebuilt in_memory = RebuildPlan(plan, file);
   if (!in_memory.build.ok()) {
     const bool out_of_reach =
         in_memory.build.kind() == FailureKind::kBuild &&

@@ -67,7 +67,7 @@ TEST(UnpackRoundTripTest, GeneratedDescriptionsComeBackIdentical) {
   int texts_moved = 0;  // scripts with an author or misc line after a song
   for (int i = 0; i < 400; ++i) {
     const testing::RandomDescription description =
-        testing::MakeRandomDescription(random, i % 2 == 1);
+        testing::MakeRandomDescription(random, {.globalsAnywhere = i % 2 == 1});
     MemoryBlockFiles files;
     for (const auto& [name, content] : description.blockFiles) files.Put(name, content);
     const Result<std::string> image = BuildAyImage(description.script, files);
@@ -86,9 +86,39 @@ TEST(UnpackRoundTripTest, GeneratedDescriptionsComeBackIdentical) {
   EXPECT_GT(texts_moved, 30);
 }
 
-// The scripts of the fuzz corpus, with the fuzz targets' block files. A text with a zero byte
-// inside is cut there in the file, the rest of it left unreferenced: that file comes back
-// equivalent; every other one identical.
+// A zero byte inside a text, which the language keeps, ends the text in the file, and the rest of
+// the text follows its terminator where nothing points to it: such files come back identical as
+// well, the texts said with their tails (the last one's taken from the ripper gap).
+TEST(UnpackRoundTripTest, GeneratedDescriptionsWithZeroBytesInTextsComeBackIdentical) {
+  testing::SplitMix64 random(20260105);
+  int built = 0;
+  int tails_said = 0;  // scripts with a text line that holds a zero byte
+  for (int i = 0; i < 300; ++i) {
+    const testing::RandomDescription description = testing::MakeRandomDescription(
+        random, {.globalsAnywhere = i % 2 == 1, .zeroBytesInTexts = true});
+    MemoryBlockFiles files;
+    for (const auto& [name, content] : description.blockFiles) files.Put(name, content);
+    const Result<std::string> image = BuildAyImage(description.script, files);
+    if (!image.ok()) continue;  // a description too large for the pointers' reach
+    ++built;
+    SCOPED_TRACE(description.script);
+    std::string script;
+    ASSERT_EQ(RoundTrip(image.value(), false, &script), AyVerdict::kIdentical);
+    for (std::size_t line = 0, end; (end = script.find("\r\n", line)) != std::string::npos;
+         line = end + 2) {
+      const std::string_view text = std::string_view(script).substr(line, end - line);
+      if (text.rfind("ripper = ", 0) != 0 && text.find('\0') != std::string_view::npos) {
+        ++tails_said;
+        break;
+      }
+    }
+  }
+  EXPECT_GT(built, 200);
+  EXPECT_GT(tails_said, 100);
+}
+
+// The scripts of the fuzz corpus, with the fuzz targets' block files: every one comes back
+// identical, those with a zero byte inside a text among them.
 TEST(UnpackRoundTripTest, FuzzCorpusScriptsComeBack) {
   const std::filesystem::path corpus =
       std::filesystem::path(KESTRUNE_FUZZ_CORPUS) / "pipeline_fuzzer";
@@ -99,6 +129,7 @@ TEST(UnpackRoundTripTest, FuzzCorpusScriptsComeBack) {
   std::sort(paths.begin(), paths.end());
   ASSERT_FALSE(paths.empty());
   int built = 0;
+  int nul_in_text = 0;
   for (const std::filesystem::path& path : paths) {
     SCOPED_TRACE(path.filename().string());
     const std::string script = testing::ReadFile(path);
@@ -108,14 +139,16 @@ TEST(UnpackRoundTripTest, FuzzCorpusScriptsComeBack) {
     ModuleDescription module;
     MemoryByteSource source(script);
     ASSERT_TRUE(ReadScript(source, module).ok());
-    bool nul_in_text = false;
     for (std::int32_t t = 0; t < module.strings.size(); ++t) {
-      nul_in_text |= module.strings.at(t).find('\0') != std::string_view::npos;
+      if (module.strings.at(t).find('\0') != std::string_view::npos) {
+        ++nul_in_text;
+        break;
+      }
     }
-    EXPECT_EQ(RoundTrip(image.value(), nul_in_text),
-              nul_in_text ? AyVerdict::kEquivalent : AyVerdict::kIdentical);
+    EXPECT_EQ(RoundTrip(image.value(), false), AyVerdict::kIdentical);
   }
   EXPECT_GE(built, 10);
+  EXPECT_GE(nul_in_text, 1);
 }
 
 // A random file of sound fields, its texts sometimes empty or equal, its blocks sometimes sharing
