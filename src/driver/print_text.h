@@ -1,4 +1,5 @@
-// Printing the text that a run was asked for, such as --help, whose whole work it is.
+// Printing the text that a run was asked for, such as --help, whose whole work it is, or a
+// report that is part of a run's result, such as kestrune-unpack's.
 #ifndef KESTRUNE_DRIVER_PRINT_TEXT_H_
 #define KESTRUNE_DRIVER_PRINT_TEXT_H_
 

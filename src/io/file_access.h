@@ -18,6 +18,15 @@ namespace kestrune {
 // or the name cannot be a path, and so on.
 Status IoFailure(int error, std::string_view path, FailureSite site);
 
+// The hint of a file operation at `site` on `path` that failed for `reason`, the system's own
+// words for its error or the operation's: `cannot open the script "x.ini": No such file or
+// directory`. Every failure of a file operation carries one.
+std::string IoFailureHint(FailureSite site, std::string_view path, std::string_view reason);
+
+// The reason of the first hint of `status` that IoFailureHint made for its site; empty when it
+// has none, as for a failure that no file operation of the system made.
+std::string IoFailureReason(const Status& status);
+
 #ifdef _WIN32
 // The name as the system's wide-character calls take it: the bytes read in the ANSI code page,
 // exactly as the system reads a byte-string name itself, then the full path in its "\\?\" form

@@ -76,20 +76,27 @@ bool IsCurrentFolder(const std::string& folder) {
 
 std::string LineEndConversionCommand(const std::string& path) {
   // The name as a shell reads it: in single quotes unless it is plain.
-  std::string word = path;
-  if (path.empty() || path.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                             "0123456789._-/") != std::string::npos) {
-    word = "'";
-    for (const char c : path) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    word += "'";
+  std::string command = "sed -i 's/$/\\r/' ";
+  if (!path.empty() && path.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                              "0123456789._-/") == std::string::npos) {
+    command += path;
+    return command;
   }
-  return "sed -i 's/$/\\r/' " + word;
+  command += '\'';
+  for (const char c : path) {
+    if (c == '\'') {
+      command += "'\\''";
+    } else {
+      command += c;
+    }
+  }
+  command += '\'';
+  return command;
 }
 
 Status IoFailure(int error, std::string_view path, FailureSite site) {
   Status status = FailureOf(error, path, site);
-  status.AddHint("cannot " + std::string(FailureSiteAction(site)) + " \"" + std::string(path) +
-                 "\": " + std::strerror(error));
+  status.AddHint(IoFailureHint(site, path, std::strerror(error)));
   return status;
 }
 

@@ -106,8 +106,7 @@ std::string LineEndConversionCommand(const std::string& path) {
 
 Status IoFailure(int error, std::string_view path, FailureSite site) {
   Status status = FailureOf(error, site);
-  status.AddHint("cannot " + std::string(FailureSiteAction(site)) + " \"" + std::string(path) +
-                 "\": " + SystemReason(error));
+  status.AddHint(IoFailureHint(site, path, SystemReason(error)));
   return status;
 }
 

@@ -189,7 +189,8 @@ Status OutputFile::Append(std::string_view bytes) {
     }
     if (written == 0) {
       Status failure = FailUnhandled(kIoDiskFull, FailureSite::kWriteOutput);
-      failure.AddHint("cannot write the output \"" + path_ + "\": nothing more could be stored");
+      failure.AddHint(
+          IoFailureHint(FailureSite::kWriteOutput, path_, "nothing more could be stored"));
       return failure;
     }
     bytes.remove_prefix(written);

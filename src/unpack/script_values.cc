@@ -4,9 +4,7 @@
 #include <vector>
 
 #include "base/printable.h"
-#include "base/status.h"
 #include "script/script_line.h"
-#include "script/time_parser.h"
 
 namespace kestrune {
 namespace {
@@ -23,9 +21,12 @@ std::string AddressValue(std::uint16_t value) { return HexAddress(value); }
 std::string DecimalValue(unsigned value) { return std::to_string(value); }
 
 std::string TimeValue(std::uint16_t frames) {
+  // Always exact: a frame is 0.02 s, so the seconds of any count of frames have at most two
+  // decimals, whole hundredths that the script reader turns back into that very count
+  // (ScriptValuesTest.EveryTimeComesBackExactly reads back all 65536). A trailing zero is left
+  // off.
   const unsigned minutes = frames / kFramesPerMinute;
   const unsigned in_minute = frames % kFramesPerMinute;
-  // A frame is 0.02 s, so two decimals always say it; a trailing zero is left off.
   const unsigned hundredths = (in_minute % kFramesPerSecond) * 2;
   char text[24];
   std::snprintf(text, sizeof text, "%u:%02u", minutes, in_minute / kFramesPerSecond);
@@ -35,9 +36,7 @@ std::string TimeValue(std::uint16_t frames) {
     value += text;
     if (value.back() == '0') value.pop_back();
   }
-  const Result<std::uint32_t> back = ParseTime(value);
-  if (back.ok() && back.value() == frames) return value;
-  return DecimalValue(frames);
+  return value;
 }
 
 TextFaults FindTextFaults(std::string_view text) {

@@ -17,8 +17,8 @@ std::string AddressValue(std::uint16_t value);
 std::string DecimalValue(unsigned value);
 
 // A song or fade length of `frames` (1/50 s): "minutes:seconds" with two-digit seconds and as
-// many decimals as it needs ("0:07.68", "2:30", "0:00.02"), when the script reader converts that
-// text back to exactly `frames`; the frame count in decimal otherwise.
+// many decimals as it needs ("0:07.68", "2:30", "0:00.02"), which the script reader converts back
+// to exactly `frames`.
 std::string TimeValue(std::uint16_t frames);
 
 // Why a text of the file cannot stand as the value of a script line.

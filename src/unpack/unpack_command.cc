@@ -25,19 +25,28 @@ std::string AsciiLower(std::string_view text) {
   return lower;
 }
 
-// The report line of a failed file operation: "kestrune-unpack: cannot read x.ay: File not
-// found."
+// The report line of a failed file operation, with the system's reason: "kestrune-unpack:
+// cannot read x.ay: No such file or directory."
 std::string IoFailureLine(std::string_view doing, std::string_view path, const Status& status) {
-  std::string line = std::string(kProgram) + std::string(doing) + " " + std::string(path) + ": " +
-                     status.message();
-  if (!status.message().empty() && status.message().back() != '.') line.push_back('.');
+  const std::string reason = FailureReason(status);
+  std::string line =
+      std::string(kProgram) + std::string(doing) + " " + std::string(path) + ": " + reason;
+  if (!reason.empty() && reason.back() != '.') line.push_back('.');
   return line + "\n";
 }
 
-// The whole input, at most kMaxUnpackInputBytes + 1 bytes of it.
+// The whole input, at most kMaxUnpackInputBytes + 1 bytes of it. Opened without blocking, so
+// that a FIFO without a writer cannot hold up the run; only a regular file is read.
 Result<std::string> ReadInput(const std::string& path) {
-  Result<InputFile> file = InputFile::Open(path, false, FailureSite::kOpenScript);
+  Result<InputFile> file = InputFile::Open(path, true, FailureSite::kOpenScript);
   if (!file.ok()) return std::move(file).status();
+  Result<FileInfo> info = file.value().Stat(FailureSite::kStatScript);
+  if (!info.ok()) return std::move(info).status();
+  if (!info.value().regular) {
+    return Status::Failure(FailureKind::kInOut, 0,
+                           info.value().directory ? "it is a folder" : "it is no regular file",
+                           static_cast<std::uint32_t>(FailureSite::kStatScript));
+  }
   std::string bytes;
   char buffer[1 << 16];
   while (static_cast<std::int64_t>(bytes.size()) <= kMaxUnpackInputBytes) {
@@ -82,8 +91,18 @@ UnpackOutcome Unpack(std::string_view bytes, std::string_view name, const Unpack
     AppendLine(report, std::string(kProgram) + "nothing written");
     return outcome;
   }
+  Rebuilt in_memory = RebuildPlan(plan, file);
+  // The tails of texts lengthen what kestrune lays out before the block data: where that puts
+  // the data beyond its pointers' reach, the texts are said without them, as the file shows them.
+  if (!in_memory.build.ok() && plan.textTails > 0) {
+    UnpackPlan without_tails = PlanUnpack(read, TextTails::kLeftOut);
+    Rebuilt rebuilt = RebuildPlan(without_tails, file);
+    if (!without_tails.refusal && rebuilt.build.ok()) {
+      plan = std::move(without_tails);
+      in_memory = std::move(rebuilt);
+    }
+  }
   // What kestrune cannot lay out is refused like a field the script cannot say.
-  const Rebuilt in_memory = RebuildPlan(plan, file);
   if (!in_memory.build.ok()) {
     const bool out_of_reach =
         in_memory.build.kind() == FailureKind::kBuild &&
@@ -107,6 +126,12 @@ UnpackOutcome Unpack(std::string_view bytes, std::string_view name, const Unpack
     return outcome;
   }
 
+  const Status usable = folder.Inspect();
+  if (!usable.ok()) {
+    report += IoFailureLine("cannot make the folder", folder.Describe(), usable);
+    AppendLine(report, std::string(kProgram) + "nothing written");
+    return outcome;
+  }
   const std::string script_name = std::string(name) + ".ini";
   const std::vector<std::string> blocking = BlockingFiles(plan, script_name, folder, options.force);
   if (!blocking.empty()) {
@@ -253,8 +278,9 @@ left out.
 
 Exit status:
   0  written (with --verify: identical or equivalent), or --help or --version
-  1  nothing written (a report says why), a failed file operation, or with
-     --verify a file that differs or does not build
+  1  nothing written (a report says why), a failed file operation, with
+     --verify a file that differs or does not build, or a report that
+     standard output cannot take
   2  wrong arguments
 
 Manual: man kestrune-unpack, or doc/kestrune-unpack.1 in the source.

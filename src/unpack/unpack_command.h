@@ -14,8 +14,8 @@
 namespace kestrune {
 
 inline constexpr int kUnpackDone = 0;    // written (and, with --verify, identical or equivalent)
-inline constexpr int kUnpackFailed = 1;  // refused, not written, verified as different, or an
-                                         // I/O failure
+inline constexpr int kUnpackFailed = 1;  // refused, not written, verified as different, an I/O
+                                         // failure, or a report that could not be printed
 inline constexpr int kUnpackUsage = 2;   // the arguments are wrong
 
 // The largest input read: far beyond any .ay file, whose pointers reach some 250 KiB at most.

@@ -24,6 +24,11 @@ Status FolderFailure(const std::error_code& error, [[maybe_unused]] const std::s
 #endif
 }
 
+Status NoFolder() {
+  return Status::Failure(FailureKind::kInOut, 0, "it exists and is no folder",
+                         static_cast<std::uint32_t>(FailureSite::kCreateOutput));
+}
+
 }  // namespace
 
 bool IsPlainFileName(std::string_view name) {
@@ -41,15 +46,27 @@ std::string JoinFolder(std::string_view folder, std::string_view name) {
   return path.append(name);
 }
 
+Status DiskUnpackFolder::Inspect() {
+  std::error_code error;
+  const std::filesystem::file_type type =
+      std::filesystem::status(std::filesystem::path(path_), error).type();
+  if (type == std::filesystem::file_type::directory) return Status();
+  // Missing, or a folder on the way missing: Prepare makes it or says why it cannot.
+  if (type == std::filesystem::file_type::not_found) return Status();
+  if (error) return FolderFailure(error, path_, FailureSite::kCreateOutput);
+  return NoFolder();
+}
+
 Status DiskUnpackFolder::Prepare() {
+  KESTRUNE_RETURN_IF_ERROR(Inspect());
   std::error_code error;
   const std::filesystem::path folder(path_);
   if (std::filesystem::is_directory(folder, error)) return Status();
   error.clear();
+  // A link that leads nowhere is a name taken as well.
   if (std::filesystem::symlink_status(folder, error).type() !=
       std::filesystem::file_type::not_found) {
-    return Status::Failure(FailureKind::kInOut, 0, "it exists and is no folder",
-                           static_cast<std::uint32_t>(FailureSite::kCreateOutput));
+    return error ? FolderFailure(error, path_, FailureSite::kCreateOutput) : NoFolder();
   }
   error.clear();
   created_ = std::filesystem::create_directory(folder, error);
@@ -64,12 +81,13 @@ void DiskUnpackFolder::Abandon() {
   created_ = false;
 }
 
-EntryState DiskUnpackFolder::Look(std::string_view name) {
+Result<EntryState> DiskUnpackFolder::Look(std::string_view name) {
   std::error_code error;
+  const std::string path = JoinFolder(path_, name);
   const std::filesystem::file_status status =
-      std::filesystem::symlink_status(std::filesystem::path(JoinFolder(path_, name)), error);
+      std::filesystem::symlink_status(std::filesystem::path(path), error);
   if (status.type() == std::filesystem::file_type::not_found) return EntryState::kAbsent;
-  if (error) return EntryState::kOther;
+  if (error) return FolderFailure(error, path, FailureSite::kCreateOutput);
   return status.type() == std::filesystem::file_type::regular ? EntryState::kRegularFile
                                                               : EntryState::kOther;
 }
@@ -100,7 +118,8 @@ Status FolderBlockFiles::CopyTo(std::string_view name, std::uint64_t measured_si
   return disk_.CopyTo(JoinFolder(folder_, name), measured_size, out);
 }
 
-EntryState MemoryUnpackFolder::Look(std::string_view name) {
+Result<EntryState> MemoryUnpackFolder::Look(std::string_view name) {
+  if (name == unseen_) return FailUnhandled(kIoAccessDenied, FailureSite::kCreateOutput);
   if (std::find(others_.begin(), others_.end(), name) != others_.end()) return EntryState::kOther;
   return files_.find(name) == files_.end() ? EntryState::kAbsent : EntryState::kRegularFile;
 }
@@ -128,19 +147,32 @@ BlockFileSource& MemoryUnpackFolder::BlockFiles() {
   return blocks_;
 }
 
+std::string FailureReason(const Status& status) {
+  std::string reason = IoFailureReason(status);
+  return reason.empty() ? status.message() : reason;
+}
+
 std::vector<std::string> BlockingFiles(const UnpackPlan& plan, std::string_view script_name,
                                        UnpackFolder& folder, bool force) {
   std::vector<std::string> lines;
+  // False when `name` cannot be looked at, which ends the list.
   const auto look = [&](std::string_view name) {
-    const EntryState state = folder.Look(name);
-    if (state == EntryState::kAbsent) return;
-    if (state == EntryState::kOther) {
+    const Result<EntryState> state = folder.Look(name);
+    if (!state.ok()) {
+      lines.push_back("cannot look at " + folder.Show(name) + ": " + FailureReason(state.status()) +
+                      ".");
+      return false;
+    }
+    if (state.value() == EntryState::kOther) {
       lines.push_back(folder.Show(name) + " exists and is no plain file; it is never replaced");
-    } else if (!force) {
+    } else if (state.value() == EntryState::kRegularFile && !force) {
       lines.push_back(folder.Show(name) + " exists; --force replaces it");
     }
+    return true;
   };
-  for (const UnpackedBlockFile& block : plan.blockFiles) look(block.name);
+  for (const UnpackedBlockFile& block : plan.blockFiles) {
+    if (!look(block.name)) return lines;
+  }
   look(script_name);
   return lines;
 }
@@ -149,7 +181,8 @@ Status WriteUnpacked(const UnpackPlan& plan, std::string_view script_name, Unpac
                      std::string* failed_name) {
   std::vector<std::string_view> made;  // absent before this run: taken back on a failure
   const auto write = [&](std::string_view name, std::string_view bytes) -> Status {
-    const bool absent = folder.Look(name) == EntryState::kAbsent;
+    const Result<EntryState> state = folder.Look(name);
+    const bool absent = state.ok() && state.value() == EntryState::kAbsent;
     Status status = folder.Write(name, bytes);
     if (!status.ok()) {
       *failed_name = std::string(name);

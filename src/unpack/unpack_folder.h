@@ -19,7 +19,7 @@ namespace kestrune {
 enum class EntryState {
   kAbsent,       // nothing of that name
   kRegularFile,  // a plain file, which --force may replace
-  kOther,        // a folder, link, device, or a name that cannot be looked at: never replaced
+  kOther,        // a folder, link or device: never replaced
 };
 
 // A folder that files are written into by name. Names are plain file names, never paths.
@@ -27,6 +27,10 @@ class UnpackFolder {
  public:
   virtual ~UnpackFolder() = default;
 
+  // Whether the folder can take the files, as far as can be seen without changing anything:
+  // fails when its name is taken by something that is no folder or cannot be looked at (a loop
+  // of links, a folder on the way that may not be searched). A missing folder passes.
+  virtual Status Inspect() { return Status(); }
   // Makes the folder ready for writing, just before the first file is written.
   virtual Status Prepare() { return Status(); }
   // Takes back what Prepare made, when the run wrote nothing after all.
@@ -34,7 +38,8 @@ class UnpackFolder {
   // How reports name the folder.
   virtual std::string Describe() const = 0;
 
-  virtual EntryState Look(std::string_view name) = 0;
+  // What `name` is; fails when it cannot be looked at, as when the folder may not be searched.
+  virtual Result<EntryState> Look(std::string_view name) = 0;
 
   // Makes `bytes` the whole content of `name`. A failed write leaves the name as it was: no
   // half-written file, and no temporary file behind.
@@ -77,12 +82,13 @@ class DiskUnpackFolder : public UnpackFolder {
  public:
   explicit DiskUnpackFolder(std::string path) : path_(std::move(path)), blocks_(path_) {}
 
+  Status Inspect() override;
   // Fails when the folder cannot be made or its name is taken by something that is no folder.
   Status Prepare() override;
   void Abandon() override;
   std::string Describe() const override { return path_; }
 
-  EntryState Look(std::string_view name) override;
+  Result<EntryState> Look(std::string_view name) override;
   Status Write(std::string_view name, std::string_view bytes) override;
   void Remove(std::string_view name) override;
   std::string Show(std::string_view name) const override { return JoinFolder(path_, name); }
@@ -101,7 +107,7 @@ class DiskUnpackFolder : public UnpackFolder {
 class MemoryUnpackFolder : public UnpackFolder {
  public:
   std::string Describe() const override { return "memory"; }
-  EntryState Look(std::string_view name) override;
+  Result<EntryState> Look(std::string_view name) override;
   Status Write(std::string_view name, std::string_view bytes) override;
   void Remove(std::string_view name) override;
   std::string Show(std::string_view name) const override { return std::string(name); }
@@ -110,6 +116,8 @@ class MemoryUnpackFolder : public UnpackFolder {
 
   // A name that Look reports as kOther.
   void PutOther(std::string name) { others_.push_back(std::move(name)); }
+  // The name that Look fails on, with access denied; empty for none.
+  void FailLookOf(std::string name) { unseen_ = std::move(name); }
   // The name whose write fails, with a full disk; empty for none.
   void FailWriteOf(std::string name) { failing_ = std::move(name); }
 
@@ -119,6 +127,7 @@ class MemoryUnpackFolder : public UnpackFolder {
  private:
   std::map<std::string, std::string, std::less<>> files_;
   std::vector<std::string> others_;
+  std::string unseen_;
   std::string failing_;
   BlockFileViews blocks_;  // views of files_, made by BlockFiles()
 };
@@ -127,9 +136,14 @@ class MemoryUnpackFolder : public UnpackFolder {
 // "-", "_" and ".", not "." or "..", so that it names a file inside the folder on every system.
 bool IsPlainFileName(std::string_view name);
 
+// The reason of a failed file operation, for a report: the system's own words when it gave them
+// ("Permission denied"), the failure's message otherwise.
+std::string FailureReason(const Status& status);
+
 // The files of `plan` (its block files, then `script_name`) that already exist in `folder`: one
 // report line for each. Without `force` every existing file is one; with it, only those that are
-// not plain files (folders, links, devices), which are never replaced.
+// not plain files (folders, links, devices), which are never replaced. A name that cannot be
+// looked at ends the list with the line that says why; the names after it would fail alike.
 std::vector<std::string> BlockingFiles(const UnpackPlan& plan, std::string_view script_name,
                                        UnpackFolder& folder, bool force);
 

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <iterator>
 #include <map>
+#include <optional>
+#include <set>
 #include <utility>
 
 #include "base/printable.h"
@@ -51,8 +53,9 @@ struct SaidSong {
 
 class Planner {
  public:
-  explicit Planner(const AyReadResult& read)
+  Planner(const AyReadResult& read, TextTails tails)
       : file_(*read.file),
+        tails_said_(tails),
         size_(static_cast<std::int64_t>(file_.bytes.size())),
         lists_cut_(file_.songs.size(), false) {
     for (const ReadFinding& finding : read.findings) {
@@ -73,6 +76,7 @@ class Planner {
                     "), and kestrune writes no special player",
                 "none; its bytes are left out");
     }
+    if (tails_said_ == TextTails::kSaid) FindTextTails();
     author_ = SayText(file_lines_, "file", "author", file_.author,
                       kFieldOffset<&ModuleHeader::authorPtr>, header.authorPtr);
     misc_ = SayText(file_lines_, "file", "misc", file_.misc, kFieldOffset<&ModuleHeader::miscPtr>,
@@ -116,6 +120,16 @@ class Planner {
       Unsayable(lines, where, field, "missing: " + PointerFault(pointer_field, pointer, 1, size_),
                 "the empty text, which players show for it");
       return {};
+    }
+    if (const auto tail = tails_.find(text.position); tail != tails_.end()) {
+      const std::string_view bytes = tail->second.bytes;
+      if (used_tails_.insert(text.position).second) {
+        extra_used_.push_back(
+            {text.position, text.position + static_cast<std::int64_t>(bytes.size()) + 1});
+        ripper_taken_ = std::max(ripper_taken_, tail->second.ripperTaken);
+        ++plan_.textTails;
+      }
+      return {std::string(bytes), text.position};
     }
     SaidText said{std::string(text.bytes), text.position};
     const TextFaults faults = FindTextFaults(text.bytes);
@@ -196,6 +210,20 @@ class Planner {
     songs_.push_back(std::move(said));
   }
 
+  // Where players that read the data pointer of `block` unsigned find its data, when libgme,
+  // which reads it signed, finds none in the file and that other reading does: the bytes there,
+  // cut at the end of the file.
+  std::optional<ByteRange> UnsignedData(const AyBlock& block) const {
+    const std::int64_t position = block.dataPosition;
+    const bool outside =
+        position < 0 || position > size_ || (position == size_ && block.entry.length > 0);
+    if (block.entry.offset == 0 || !outside) return std::nullopt;
+    const std::int64_t target =
+        block.entryPosition + kFieldOffset<&BlockEntry::offset> + block.entry.offset;
+    if (target >= size_) return std::nullopt;
+    return ByteRange{target, target + std::min<std::int64_t>(block.entry.length, size_ - target)};
+  }
+
   // The block file that holds what `block` loads, made when it is new.
   std::size_t SayBlock(int song, int number, const AyBlock& block) {
     // Made only for a report: most blocks have none.
@@ -213,16 +241,14 @@ class Planner {
                     std::to_string(position) +
                     " on, the pointer's own, that players which follow it load");
     } else if (outside) {
-      const std::int64_t field = block.entryPosition + kFieldOffset<&BlockEntry::offset>;
-      const std::int64_t unsigned_target = field + entry.offset;
       const std::string why = HexAddress(entry.offset) + " reaches position " +
                               std::to_string(position) +
                               " when read signed, as libgme reads it: outside the file";
-      if (unsigned_target < size_) {
-        position = unsigned_target;
+      if (const std::optional<ByteRange> found = UnsignedData(block)) {
+        position = found->begin;
         data = file_.bytes.substr(static_cast<std::size_t>(position),
-                                  std::min<std::int64_t>(entry.length, size_ - position));
-        extra_used_.push_back({position, position + static_cast<std::int64_t>(data.size())});
+                                  static_cast<std::size_t>(found->size()));
+        extra_used_.push_back(*found);
         Unsayable(song_lines_, where(), "data pointer", why,
                   "the bytes at position " + std::to_string(position) +
                       ", where players that read it unsigned find them");
@@ -295,14 +321,110 @@ class Planner {
     Unsayable(file_lines_, "file", "firstsong", why, "0, the first song written");
   }
 
-  void SayRipper() {
-    if (file_.ripper.empty()) return;
+  // A zero byte inside a text of a script (the language keeps it) ends that text for every
+  // reader: kestrune writes "a<NUL>b" as a, 0, b, 0, which reads as the text "a" and two bytes
+  // that nothing points to. Where a text stands before exactly such bytes, it is said with them
+  // (its tail), so that kestrune writes the same bytes again; players show the same text either
+  // way, as they stop at its first zero byte. The tail must be bytes that nothing else uses, from
+  // the text's terminator (which no other text shares) up to the next text, ending with a zero
+  // byte, and the text with it one that a script can hold: no CR, no byte 26, no blank at either
+  // end. After the last text the tail is taken from the gap where kestrune puts the ripper text,
+  // and only where that gap cannot be said as the ripper whole or the text cannot be said alone:
+  // up to a zero byte after which the rest is the ripper as it is, or nothing, so that no byte of
+  // the gap is left out. Bytes that no tail takes stay what they were: unreferenced, or the
+  // ripper text.
+  void FindTextTails() {
+    std::vector<ByteRange> used = ReferencedRanges(file_);
+    for (const AySong& song : file_.songs) {
+      for (const AyBlock& block : song.blocks) {
+        if (const std::optional<ByteRange> data = UnsignedData(block)) used.push_back(*data);
+      }
+    }
+    const std::vector<ByteRange> runs = UncoveredRuns(size_, std::move(used));
+    // Where the file's texts begin, and which of them end at each position.
+    std::vector<const AyText*> texts = {&file_.author, &file_.misc};
+    for (const AySong& song : file_.songs) texts.push_back(&song.name);
+    std::vector<std::int64_t> starts;
+    std::map<std::int64_t, std::set<std::int64_t>> ending;  // end → the texts' positions
+    for (const AyText* text : texts) {
+      if (!text->present || !text->terminated) continue;
+      starts.push_back(text->position);
+      ending[TextEnd(*text)].insert(text->position);
+    }
+    std::sort(starts.begin(), starts.end());
+    for (const AyText* text : texts) {
+      if (!text->present || !text->terminated || tails_.count(text->position) != 0) continue;
+      if (ending.at(TextEnd(*text)).size() != 1) continue;  // its terminator ends another text
+      if (const std::optional<TextTail> tail = TailOf(*text, runs, starts)) {
+        tails_.emplace(text->position, *tail);
+      }
+    }
+  }
+
+  // The text and the tail after it, and how much of the ripper gap the tail takes.
+  struct TextTail {
+    std::string_view bytes;
+    std::size_t ripperTaken = 0;
+  };
+
+  static std::int64_t TextEnd(const AyText& text) {
+    return text.position + static_cast<std::int64_t>(text.bytes.size()) + 1;
+  }
+
+  // Whether `gap` can be said as the ripper text just as it is.
+  static bool IsWholeRipper(std::string_view gap) {
+    return !gap.empty() && TrimBlanks(gap).size() == gap.size() && !FindTextFaults(gap).any();
+  }
+
+  // The tail of `text`, as FindTextTails takes it, among the unreferenced `runs` of the file and
+  // the `starts` of its texts.
+  std::optional<TextTail> TailOf(const AyText& text, const std::vector<ByteRange>& runs,
+                                 const std::vector<std::int64_t>& starts) const {
+    const std::int64_t end = TextEnd(text);
+    const auto run =
+        std::lower_bound(runs.begin(), runs.end(), end,
+                         [](const ByteRange& range, std::int64_t at) { return range.begin < at; });
+    if (run == runs.end() || run->begin != end) return std::nullopt;
+    // The text up to `stop`, when a script can hold it.
+    const auto with = [&](std::int64_t stop) -> std::optional<std::string_view> {
+      const std::string_view bytes = file_.bytes.substr(
+          static_cast<std::size_t>(text.position), static_cast<std::size_t>(stop - text.position));
+      if (FindTextFaults(bytes).any()) return std::nullopt;
+      return bytes;
+    };
     const std::string_view gap = file_.ripper;
+    if (end == file_.ripperPosition &&
+        run->end >= file_.ripperPosition + static_cast<std::int64_t>(gap.size())) {
+      // The gap said as the ripper whole leaves nothing out, unless the text needs a tail (it
+      // ends with a blank, which a script trims from a value but keeps inside).
+      if (IsWholeRipper(gap) && !FindTextFaults(text.bytes).any()) return std::nullopt;
+      for (std::size_t zero = gap.find('\0'); zero != std::string_view::npos;
+           zero = gap.find('\0', zero + 1)) {
+        const std::string_view rest = gap.substr(zero + 1);
+        if (!rest.empty() && !IsWholeRipper(rest)) continue;
+        if (const std::optional<std::string_view> bytes =
+                with(end + static_cast<std::int64_t>(zero))) {
+          return TextTail{*bytes, zero + 1};
+        }
+      }
+      return std::nullopt;
+    }
+    if (!std::binary_search(starts.begin(), starts.end(), run->end)) return std::nullopt;
+    if (file_.bytes[static_cast<std::size_t>(run->end - 1)] != '\0') return std::nullopt;
+    const std::optional<std::string_view> bytes = with(run->end - 1);
+    if (!bytes) return std::nullopt;
+    return TextTail{*bytes, 0};
+  }
+
+  void SayRipper() {
+    // Without the part that the last text took as its tail.
+    const std::string_view gap = file_.ripper.substr(std::min(ripper_taken_, file_.ripper.size()));
+    if (gap.empty()) return;
     const std::string_view core = TrimBlanks(gap);
     if (core.empty() || FindTextFaults(core).any()) return;
     ripper_ = core;
     const std::int64_t begin =
-        file_.ripperPosition + static_cast<std::int64_t>(core.data() - gap.data());
+        file_.ripperPosition + static_cast<std::int64_t>(core.data() - file_.ripper.data());
     extra_used_.push_back({begin, begin + static_cast<std::int64_t>(core.size())});
   }
 
@@ -390,6 +512,7 @@ class Planner {
   }
 
   const AyFile& file_;
+  const TextTails tails_said_;
   const std::int64_t size_;
   std::vector<bool> lists_cut_;  // by song: the reader stopped following its list
   UnpackPlan plan_;
@@ -401,7 +524,10 @@ class Planner {
   unsigned first_song_ = 0;
   std::vector<SaidSong> songs_;
   std::map<std::pair<std::int64_t, std::size_t>, std::size_t> block_files_;  // data → block file
-  std::vector<ByteRange> extra_used_;  // bytes the said description uses beyond the reader's
+  std::vector<ByteRange> extra_used_;       // bytes the said description uses beyond the reader's
+  std::map<std::int64_t, TextTail> tails_;  // by the position of the text
+  std::set<std::int64_t> used_tails_;       // those of texts that are said
+  std::size_t ripper_taken_ = 0;            // bytes of the ripper gap said as the last text's tail
 };
 
 }  // namespace
@@ -410,6 +536,8 @@ std::string FormatUnsayable(const UnsayableField& field) {
   return field.where + ": " + field.field + ": " + field.why + "; --lossy: " + field.substitute;
 }
 
-UnpackPlan PlanUnpack(const AyReadResult& read) { return Planner(read).Run(); }
+UnpackPlan PlanUnpack(const AyReadResult& read, TextTails tails) {
+  return Planner(read, tails).Run();
+}
 
 }  // namespace kestrune

@@ -52,6 +52,20 @@ struct UnpackPlan {
   std::vector<std::string> unreferenced;
   // Set when no description can be written at all, even with substitutes: the report line.
   std::optional<std::string> refusal;
+  // The number of texts said with their tails (see TextTails).
+  int textTails = 0;
+};
+
+// Whether a text is said with its tail: the bytes after it that a zero byte inside a text of a
+// script leaves there. kestrune writes "a<NUL>b" as a, 0, b, 0, which every reader reads as the
+// text "a" followed by two bytes that nothing points to; said with them, the text is written
+// the same way again. Only bytes that nothing else uses, that end with a zero byte and that a
+// script can hold form a tail: those that run from the text's terminator up to the next text,
+// and after the last text the start of the gap where kestrune puts the ripper text, when that
+// gap cannot be said as the ripper whole.
+enum class TextTails {
+  kSaid,     // as part of the text, which players show the same, as they stop at a zero byte
+  kLeftOut,  // reported as bytes that nothing points to, and left out
 };
 
 // The most bytes that the script and block files of one file may take together. Files that
@@ -64,7 +78,7 @@ inline constexpr std::int64_t kMaxUnpackedBytes = 16 << 20;
 // equivalent one (every field the same, only the layout differing), except for the fields in
 // `unsayable`. Work and memory grow with the file's size and its number of songs and block entries,
 // both capped by the reader. The plan's views point into the file's bytes. REQUIRES: read.file
-UnpackPlan PlanUnpack(const AyReadResult& read);
+UnpackPlan PlanUnpack(const AyReadResult& read, TextTails tails = TextTails::kSaid);
 
 }  // namespace kestrune
 

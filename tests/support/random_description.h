@@ -19,16 +19,29 @@ struct RandomDescription {
   std::vector<std::pair<std::string, std::string>> blockFiles;  // name, content
 };
 
+struct RandomDescriptionOptions {
+  // The global lines each before a random song's "newsong" line or after the last song, as the
+  // language allows; otherwise first.
+  bool globalsAnywhere = false;
+  // Zero bytes inside the texts and the ripper text (never at their ends, where a script trims
+  // them), as the language keeps them; one byte in six inside is one.
+  bool zeroBytesInTexts = false;
+};
+
 namespace random_description_detail {
 
-// A text a script can carry: no CR (a line end), no byte 26 (the end of input), no NUL (the
-// file's terminator), and no blank at either end (a script trims them). Bytes above 127 and LF
-// may stand anywhere.
-inline std::string Text(SplitMix64& random, std::size_t max_length) {
+// A text a script can carry: no CR (a line end), no byte 26 (the end of input), and no blank
+// at either end (a script trims them). Bytes above 127 and LF may stand anywhere; a NUL, which
+// ends the text in the file, only with `zero_bytes`, and only inside.
+inline std::string Text(SplitMix64& random, std::size_t max_length, bool zero_bytes) {
   const std::size_t length = 1 + random.Below(max_length);
   std::string text;
   for (std::size_t i = 0; i < length; ++i) {
     const bool end = i == 0 || i + 1 == length;
+    if (zero_bytes && !end && random.Below(6) == 0) {
+      text.push_back('\0');
+      continue;
+    }
     char c;
     do {
       c = static_cast<char>(random.Below(256));
@@ -71,19 +84,18 @@ inline unsigned Edgy(SplitMix64& random, unsigned max) {
 
 }  // namespace random_description_detail
 
-// A description whose every pointer stays within reach, so that it builds. Its global lines come
-// first, or with `globals_anywhere` each before a random song's "newsong" line or after the last
-// song, as the language allows.
-inline RandomDescription MakeRandomDescription(SplitMix64& random, bool globals_anywhere = false) {
+// A description whose every pointer stays within reach, so that it builds, as `options` say.
+inline RandomDescription MakeRandomDescription(SplitMix64& random,
+                                               const RandomDescriptionOptions& options = {}) {
   namespace detail = random_description_detail;
   RandomDescription result;
   std::vector<std::string> lines;
   std::vector<std::string> global_lines;
-  std::vector<std::string>& first_lines = globals_anywhere ? global_lines : lines;
+  std::vector<std::string>& first_lines = options.globalsAnywhere ? global_lines : lines;
   std::vector<std::string> texts;  // reused for sharing between author, misc and names
   const auto text = [&]() -> std::string {
     if (!texts.empty() && random.Below(3) == 0) return texts[random.Below(texts.size())];
-    texts.push_back(detail::Text(random, 24));
+    texts.push_back(detail::Text(random, 24, options.zeroBytesInTexts));
     return texts.back();
   };
 
@@ -97,7 +109,9 @@ inline RandomDescription MakeRandomDescription(SplitMix64& random, bool globals_
 
   if (random.Coin()) first_lines.push_back("author = " + text());
   if (random.Coin()) first_lines.push_back("misc = " + text());
-  if (random.Below(3) == 0) first_lines.push_back("ripper = " + detail::Text(random, 40));
+  if (random.Below(3) == 0) {
+    first_lines.push_back("ripper = " + detail::Text(random, 40, options.zeroBytesInTexts));
+  }
   if (random.Coin())
     first_lines.push_back("fileversion = " + detail::Number(random, detail::Edgy(random, 255)));
   if (random.Coin())
@@ -133,7 +147,7 @@ inline RandomDescription MakeRandomDescription(SplitMix64& random, bool globals_
   if (random.Coin())
     lines.push_back("firstsong = " +
                     detail::Number(random, static_cast<unsigned>(random.Below(songs))));
-  if (globals_anywhere) {
+  if (options.globalsAnywhere) {
     std::vector<std::size_t> song_starts;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       if (lines[i] == "newsong") song_starts.push_back(i);

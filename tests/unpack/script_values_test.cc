@@ -27,7 +27,9 @@ TEST(ScriptValuesTest, TimesInMinutesAndSeconds) {
 }
 
 // Every frame count comes back exactly through the script reader, and every one is said as
-// minutes and seconds: a frame is 0.02 s, which two decimals always hold.
+// minutes and seconds: a frame is 0.02 s, which two decimals always hold. This is the proof that
+// TimeValue never needs another form, such as the frame count, for a time the reader would read
+// otherwise.
 TEST(ScriptValuesTest, EveryTimeComesBackExactly) {
   for (unsigned frames = 0; frames <= 65535; ++frames) {
     const std::string text = TimeValue(static_cast<std::uint16_t>(frames));

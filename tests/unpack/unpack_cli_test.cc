@@ -1,11 +1,17 @@
 // kestrune-unpack as a user runs it: beside kestrune, on files kestrune wrote, into folders on
 // disk, with its reports, exit statuses and the files it writes or leaves alone.
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/file_bytes.h"
@@ -50,6 +56,13 @@ class UnpackCliTest : public ::testing::Test {
   }
   ProgramRun Unpack(const std::vector<std::string>& arguments) {
     return testing::RunProgram(KESTRUNE_UNPACK_BINARY, arguments, folder_);
+  }
+  // The tune with song 1's length 0, which a script cannot give.
+  std::string ZeroLength() const {
+    std::string zero_length = original_;
+    zero_length[20 + 2 * 4 + 14 + 4] = 0;  // song 1's length, high byte and low byte
+    zero_length[20 + 2 * 4 + 14 + 5] = 0;
+    return zero_length;
   }
   static std::vector<std::string> Names(const fs::path& folder) {
     return testing::FolderNames(folder);
@@ -115,12 +128,54 @@ TEST_F(UnpackCliTest, ExistingFiles) {
 #endif
 }
 
+// The report is part of the result: the verdict of --verify, what --lossy wrote instead. When
+// standard output cannot take it, the run fails (the files stay written); a run that has nothing
+// to report succeeds whatever standard output is.
+TEST_F(UnpackCliTest, AReportThatCannotBeWrittenFailsTheRun) {
+  using testing::StandardOutput;
+  WriteFile(folder_ / "zero.ay", ZeroLength());
+  const struct {
+    StandardOutput output;
+    const char* name;
+  } outputs[] = {
+      {StandardOutput::kCaptured, "captured"},
+#ifndef _WIN32
+      {StandardOutput::kFullDevice, "full device"},
+#endif
+      {StandardOutput::kClosed, "closed"},
+      {StandardOutput::kBrokenPipe, "broken pipe"},
+  };
+  const struct {
+    std::vector<std::string> arguments;
+    int captured_status;  // with an output that takes the report
+    int lost_status;      // with one that does not
+    const char* written;  // the script the run writes, "" for none
+  } cases[] = {
+      {{"tune.ay", "--verify", "-o", "verified"}, 0, 1, "verified/tune.ini"},
+      {{"zero.ay", "--lossy", "-o", "lossy"}, 0, 1, "lossy/zero.ini"},
+      {{"tune.ay", "-o", "quiet"}, 0, 0, "quiet/tune.ini"},
+      {{"missing.ay"}, 1, 1, ""},
+      {{"--help"}, 0, 1, ""},
+      {{"--version"}, 0, 1, ""},
+  };
+  for (const auto& o : outputs) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(o.name) + " " + ::testing::PrintToString(c.arguments));
+      for (const char* made : {"verified", "lossy", "quiet"}) fs::remove_all(folder_ / made);
+      const ProgramRun run =
+          testing::RunProgram(KESTRUNE_UNPACK_BINARY, c.arguments, folder_, {.output = o.output});
+      EXPECT_EQ(run.exit_status,
+                o.output == StandardOutput::kCaptured ? c.captured_status : c.lost_status);
+      if (*c.written != '\0') {
+        EXPECT_TRUE(fs::exists(folder_ / c.written));
+      }
+    }
+  }
+}
+
 // Refused runs write nothing, not even the folder.
 TEST_F(UnpackCliTest, RefusedRunsWriteNothing) {
-  std::string zero_length = original_;
-  zero_length[20 + 2 * 4 + 14 + 4] = 0;  // song 1's length, high byte and low byte
-  zero_length[20 + 2 * 4 + 14 + 5] = 0;
-  WriteFile(folder_ / "zero.ay", zero_length);
+  WriteFile(folder_ / "zero.ay", ZeroLength());
   ProgramRun run = Unpack({"zero.ay"});
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.output,
@@ -134,24 +189,114 @@ TEST_F(UnpackCliTest, RefusedRunsWriteNothing) {
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_TRUE(fs::exists(folder_ / "zero" / "zero.ini"));
 
-  run = Unpack({"missing.ay"});
-  EXPECT_EQ(run.exit_status, 1);
-  EXPECT_EQ(run.output, "kestrune-unpack: cannot read missing.ay: File not found.\n");
-
   WriteFile(folder_ / "text.ay", "just some text, no music");
   run = Unpack({"text.ay"});
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.output,
             "kestrune-unpack: text.ay is no ZXAYEMUL file: it does not begin with ZXAYEMUL\n");
   EXPECT_FALSE(fs::exists(folder_ / "text"));
+}
 
-  run = Unpack({"tune.ay", "-o", "no/such/folder"});
-  EXPECT_EQ(run.exit_status, 1);
 #ifndef _WIN32
-  EXPECT_EQ(run.output,
-            "kestrune-unpack: cannot make the folder no/such/folder: Invalid filename.\n"
-            "kestrune-unpack: nothing written\n");
+// A failed file operation is reported with the system's own reason, and nothing is left behind.
+// Run as nobody when the tests run as root, whom no permission stops.
+TEST_F(UnpackCliTest, FailedFileOperationsGiveTheSystemsReason) {
+  fs::create_symlink("loop.ay", folder_ / "loop.ay");
+  WriteFile(folder_ / "secret.ay", original_);
+  const struct {
+    const char* name;
+    fs::perms mode;
+  } modes[] = {
+      {"secret.ay", fs::perms::none},
+      {"locked", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                     fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec},
+      {"closed", fs::perms::none},
+      {"unsearchable", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                           fs::perms::group_write | fs::perms::others_read |
+                           fs::perms::others_write},
+  };
+  for (const auto& m : modes) {
+    if (!fs::exists(folder_ / m.name)) fs::create_directory(folder_ / m.name);
+    fs::permissions(folder_ / m.name, m.mode);
+  }
+  fs::permissions(folder_, fs::perms::all);
+  const std::string nothing = "kestrune-unpack: nothing written\n";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string output;
+  } cases[] = {
+      {{"missing.ay"}, "kestrune-unpack: cannot read missing.ay: No such file or directory.\n"},
+      {{"loop.ay"}, "kestrune-unpack: cannot read loop.ay: Too many levels of symbolic links.\n"},
+      {{"secret.ay"}, "kestrune-unpack: cannot read secret.ay: Permission denied.\n"},
+      // A folder missing on the way, not "Invalid filename".
+      {{"tune.ay", "-o", "no/such/folder"},
+       "kestrune-unpack: cannot make the folder no/such/folder: No such file or directory.\n" +
+           nothing},
+      {{"tune.ay", "-o", "tune.ay/sub"},
+       "kestrune-unpack: cannot make the folder tune.ay/sub: Not a directory.\n" + nothing},
+      // A loop of links, not a folder that "exists and is no folder" nor files that exist.
+      {{"tune.ay", "-o", "loop.ay"},
+       "kestrune-unpack: cannot make the folder loop.ay: Too many levels of symbolic links.\n" +
+           nothing},
+      {{"tune.ay", "-o", "loop.ay/deeper"},
+       "kestrune-unpack: cannot make the folder loop.ay/deeper: Too many levels of symbolic "
+       "links.\n" +
+           nothing},
+      {{"tune.ay", "-o", "closed/sub"},
+       "kestrune-unpack: cannot make the folder closed/sub: Permission denied.\n" + nothing},
+      {{"tune.ay", "-o", "locked/sub"},
+       "kestrune-unpack: cannot make the folder locked/sub: Permission denied.\n" + nothing},
+      // The first name that cannot be looked at, not every name as one that exists.
+      {{"tune.ay", "-o", "unsearchable"},
+       "kestrune-unpack: cannot look at unsearchable/song00-block0-8000.bin: Permission "
+       "denied.\n" +
+           nothing},
+      {{"tune.ay", "-o", "locked"},
+       "kestrune-unpack: cannot write locked/song00-block0-8000.bin: Permission denied.\n" +
+           nothing},
+  };
+  testing::RunOptions options;
+  if (::geteuid() == 0) options.user = 65534;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    const ProgramRun run =
+        testing::RunProgram(KESTRUNE_UNPACK_BINARY, c.arguments, folder_, options);
+    EXPECT_EQ(run.output, c.output);
+    EXPECT_EQ(run.exit_status, 1);
+  }
+  for (const auto& m : modes) fs::permissions(folder_ / m.name, fs::perms::owner_all);
+  EXPECT_EQ(Names(folder_),
+            (std::vector<std::string>{"closed", "locked", "loop.ay", "melody.bin", "player.bin",
+                                      "secret.ay", "tune.ay", "tune.ini", "unsearchable"}));
+  for (const char* folder : {"closed", "locked", "unsearchable"}) {
+    EXPECT_TRUE(Names(folder_ / folder).empty()) << folder;
+  }
+}
 #endif
+
+// Only a regular file is read: a folder is refused, and so is a FIFO, at once even when nothing
+// writes to it.
+TEST_F(UnpackCliTest, InputThatIsNoRegularFile) {
+  fs::create_directory(folder_ / "folder.ay");
+  std::vector<std::pair<std::string, std::string>> cases = {
+      {"folder.ay", "kestrune-unpack: cannot read folder.ay: it is a folder.\n"}};
+#ifndef _WIN32
+  ASSERT_EQ(::mkfifo((folder_ / "fifo.ay").c_str(), 0600), 0);
+  cases.emplace_back("fifo.ay", "kestrune-unpack: cannot read fifo.ay: it is no regular file.\n");
+#endif
+  for (const auto& [input, report] : cases) {
+    SCOPED_TRACE(input);
+    testing::RunOptions options;
+#ifndef _WIN32
+    options.time_limit = std::chrono::seconds(10);
+#endif
+    const ProgramRun run =
+        testing::RunProgram(KESTRUNE_UNPACK_BINARY, {input, "-o", "out"}, folder_, options);
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.output, report);
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_FALSE(fs::exists(folder_ / "out"));
+  }
 }
 
 #ifndef _WIN32
@@ -174,7 +319,7 @@ TEST_F(UnpackCliTest, AFailedWriteLeavesNothing) {
       folder_);
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.output,
-            "kestrune-unpack: cannot write two/song00-block1-8000.bin: Disk full.\n"
+            "kestrune-unpack: cannot write two/song00-block1-8000.bin: File too large.\n"
             "kestrune-unpack: nothing written\n");
   EXPECT_FALSE(fs::exists(folder_ / "two"));
 

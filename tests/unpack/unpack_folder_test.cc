@@ -31,6 +31,13 @@ TEST(UnpackFolderTest, JoinFolder) {
   EXPECT_EQ(JoinFolder("/", "a.bin"), "/a.bin");
 }
 
+// What Look finds at `name`, which must be one that can be looked at.
+EntryState Looked(UnpackFolder& folder, std::string_view name) {
+  const Result<EntryState> state = folder.Look(name);
+  EXPECT_TRUE(state.ok()) << name << ": " << state.status().message();
+  return state.ok() ? state.value() : EntryState::kAbsent;
+}
+
 UnpackPlan TwoBlocks() {
   UnpackPlan plan;
   plan.script = "script";
@@ -51,6 +58,11 @@ TEST(UnpackFolderTest, FilesThatBlockTheWriting) {
   EXPECT_EQ(
       BlockingFiles(TwoBlocks(), "t.ini", folder, true),
       (std::vector<std::string>{"one.bin exists and is no plain file; it is never replaced"}));
+  // A name that cannot be looked at ends the list, with the reason.
+  folder.FailLookOf("two.bin");
+  EXPECT_EQ(BlockingFiles(TwoBlocks(), "t.ini", folder, false),
+            (std::vector<std::string>{"one.bin exists and is no plain file; it is never replaced",
+                                      "cannot look at two.bin: File access denied."}));
 }
 
 TEST(UnpackFolderTest, WritesTheBlocksThenTheScript) {
@@ -87,20 +99,22 @@ TEST(UnpackFolderTest, OnDisk) {
   ASSERT_FALSE(root.empty());
   const std::string path = (root / "tune").string();
   DiskUnpackFolder folder(path);
-  EXPECT_EQ(folder.Look("a.bin"), EntryState::kAbsent);  // the folder is not there yet
+  EXPECT_TRUE(folder.Inspect().ok());  // not there yet, which Prepare mends
+  EXPECT_EQ(Looked(folder, "a.bin"), EntryState::kAbsent);
   ASSERT_TRUE(folder.Prepare().ok());
   EXPECT_TRUE(std::filesystem::is_directory(path));
   ASSERT_TRUE(folder.Write("a.bin", "bytes").ok());
   EXPECT_EQ(testing::ReadFile(root / "tune" / "a.bin"), "bytes");
-  EXPECT_EQ(folder.Look("a.bin"), EntryState::kRegularFile);
+  EXPECT_TRUE(folder.Inspect().ok());
+  EXPECT_EQ(Looked(folder, "a.bin"), EntryState::kRegularFile);
   std::filesystem::create_directory(root / "tune" / "dir.bin");
-  EXPECT_EQ(folder.Look("dir.bin"), EntryState::kOther);
+  EXPECT_EQ(Looked(folder, "dir.bin"), EntryState::kOther);
   int entries = 2;
 #ifndef _WIN32
   std::filesystem::create_symlink("a.bin", root / "tune" / "link.bin");
-  EXPECT_EQ(folder.Look("link.bin"), EntryState::kOther);
+  EXPECT_EQ(Looked(folder, "link.bin"), EntryState::kOther);
   std::filesystem::create_symlink("nowhere", root / "tune" / "dangling.bin");
-  EXPECT_EQ(folder.Look("dangling.bin"), EntryState::kOther);
+  EXPECT_EQ(Looked(folder, "dangling.bin"), EntryState::kOther);
   entries += 2;
 #endif
   // Nothing but the files themselves: no temporary file is left.
@@ -126,13 +140,24 @@ TEST(UnpackFolderTest, OnDisk) {
 
   testing::WriteFile(root / "file", "x");
   DiskUnpackFolder taken((root / "file").string());
-  const Status refused = taken.Prepare();
-  EXPECT_FALSE(refused.ok());
-  EXPECT_EQ(refused.message(), "it exists and is no folder");
+  EXPECT_EQ(FailureReason(taken.Inspect()), "it exists and is no folder");
+  EXPECT_EQ(FailureReason(taken.Prepare()), "it exists and is no folder");
   DiskUnpackFolder orphan((root / "no" / "such").string());
+  EXPECT_TRUE(orphan.Inspect().ok());
   EXPECT_FALSE(orphan.Prepare().ok());
 #ifndef _WIN32
-  EXPECT_EQ(orphan.Prepare().message(), "Invalid filename");
+  // The system's own words, not the failure's message ("Invalid filename").
+  EXPECT_EQ(FailureReason(orphan.Prepare()), "No such file or directory");
+  std::filesystem::create_symlink("loop", root / "loop");
+  for (const std::filesystem::path& looped : {root / "loop", root / "loop" / "deeper"}) {
+    SCOPED_TRACE(looped.string());
+    DiskUnpackFolder folder_in_loop(looped.string());
+    EXPECT_EQ(FailureReason(folder_in_loop.Inspect()), "Too many levels of symbolic links");
+    EXPECT_EQ(FailureReason(folder_in_loop.Prepare()), "Too many levels of symbolic links");
+    const Result<EntryState> state = folder_in_loop.Look("a.bin");
+    ASSERT_FALSE(state.ok());
+    EXPECT_EQ(FailureReason(state.status()), "Too many levels of symbolic links");
+  }
 #endif
   std::filesystem::remove_all(root);
 }

@@ -67,7 +67,7 @@ TEST(UnpackRoundTripTest, GeneratedDescriptionsComeBackIdentical) {
   int texts_moved = 0;  // scripts with an author or misc line after a song
   for (int i = 0; i < 400; ++i) {
     const testing::RandomDescription description =
-        testing::MakeRandomDescription(random, i % 2 == 1);
+        testing::MakeRandomDescription(random, {.globalsAnywhere = i % 2 == 1});
     MemoryBlockFiles files;
     for (const auto& [name, content] : description.blockFiles) files.Put(name, content);
     const Result<std::string> image = BuildAyImage(description.script, files);
@@ -86,9 +86,39 @@ TEST(UnpackRoundTripTest, GeneratedDescriptionsComeBackIdentical) {
   EXPECT_GT(texts_moved, 30);
 }
 
-// The scripts of the fuzz corpus, with the fuzz targets' block files. A text with a zero byte
-// inside is cut there in the file, the rest of it left unreferenced: that file comes back
-// equivalent; every other one identical.
+// A zero byte inside a text, which the language keeps, ends the text in the file, and the rest of
+// the text follows its terminator where nothing points to it: such files come back identical as
+// well, the texts said with their tails (the last one's taken from the ripper gap).
+TEST(UnpackRoundTripTest, GeneratedDescriptionsWithZeroBytesInTextsComeBackIdentical) {
+  testing::SplitMix64 random(20260105);
+  int built = 0;
+  int tails_said = 0;  // scripts with a text line that holds a zero byte
+  for (int i = 0; i < 300; ++i) {
+    const testing::RandomDescription description = testing::MakeRandomDescription(
+        random, {.globalsAnywhere = i % 2 == 1, .zeroBytesInTexts = true});
+    MemoryBlockFiles files;
+    for (const auto& [name, content] : description.blockFiles) files.Put(name, content);
+    const Result<std::string> image = BuildAyImage(description.script, files);
+    if (!image.ok()) continue;  // a description too large for the pointers' reach
+    ++built;
+    SCOPED_TRACE(description.script);
+    std::string script;
+    ASSERT_EQ(RoundTrip(image.value(), false, &script), AyVerdict::kIdentical);
+    for (std::size_t line = 0, end; (end = script.find("\r\n", line)) != std::string::npos;
+         line = end + 2) {
+      const std::string_view text = std::string_view(script).substr(line, end - line);
+      if (text.rfind("ripper = ", 0) != 0 && text.find('\0') != std::string_view::npos) {
+        ++tails_said;
+        break;
+      }
+    }
+  }
+  EXPECT_GT(built, 200);
+  EXPECT_GT(tails_said, 100);
+}
+
+// The scripts of the fuzz corpus, with the fuzz targets' block files: every one comes back
+// identical, those with a zero byte inside a text among them.
 TEST(UnpackRoundTripTest, FuzzCorpusScriptsComeBack) {
   const std::filesystem::path corpus =
       std::filesystem::path(KESTRUNE_FUZZ_CORPUS) / "pipeline_fuzzer";
@@ -99,6 +129,7 @@ TEST(UnpackRoundTripTest, FuzzCorpusScriptsComeBack) {
   std::sort(paths.begin(), paths.end());
   ASSERT_FALSE(paths.empty());
   int built = 0;
+  int nul_in_text = 0;
   for (const std::filesystem::path& path : paths) {
     SCOPED_TRACE(path.filename().string());
     const std::string script = testing::ReadFile(path);
@@ -108,35 +139,37 @@ TEST(UnpackRoundTripTest, FuzzCorpusScriptsComeBack) {
     ModuleDescription module;
     MemoryByteSource source(script);
     ASSERT_TRUE(ReadScript(source, module).ok());
-    bool nul_in_text = false;
     for (std::int32_t t = 0; t < module.strings.size(); ++t) {
-      nul_in_text |= module.strings.at(t).find('\0') != std::string_view::npos;
+      if (module.strings.at(t).find('\0') != std::string_view::npos) {
+        ++nul_in_text;
+        break;
+      }
     }
-    EXPECT_EQ(RoundTrip(image.value(), nul_in_text),
-              nul_in_text ? AyVerdict::kEquivalent : AyVerdict::kIdentical);
+    EXPECT_EQ(RoundTrip(image.value(), false), AyVerdict::kIdentical);
   }
   EXPECT_GE(built, 10);
+  EXPECT_GE(nul_in_text, 1);
 }
 
-// A random file of sound fields, its blocks sometimes sharing their bytes.
+// A random file of sound fields, its texts sometimes empty or equal, its blocks sometimes sharing
+// their bytes. The author's text has an even length, so that kPaddedToEvenFields always pads.
 CraftedFile RandomCraftedFile(testing::SplitMix64& random) {
   CraftedFile file;
-  const auto text = [&]() {
+  const auto text = [&](std::size_t length) {
     std::string made;
-    const std::size_t length = random.Below(12);
     for (std::size_t i = 0; i < length; ++i)
       made.push_back(static_cast<char>('!' + random.Below(94)));
     return made;
   };
-  file.author = text();
-  file.misc = text();
+  file.author = text(2 * random.Below(6));
+  file.misc = text(random.Below(12));
   file.fileVersion = static_cast<std::uint8_t>(random.Below(256));
   file.playerVersion = static_cast<std::uint8_t>(random.Below(256));
   std::vector<std::string> data;
   const std::size_t songs = 1 + random.Below(6);
   for (std::size_t s = 0; s < songs; ++s) {
     testing::CraftedSong song;
-    song.name = random.Below(4) == 0 ? file.author : text();
+    song.name = random.Below(4) == 0 ? file.author : text(random.Below(12));
     song.data.songLength = static_cast<std::uint16_t>(1 + random.Below(65535));
     song.data.fadeLength = static_cast<std::uint16_t>(random.Below(65536));
     song.data.hiReg = static_cast<std::uint8_t>(random.Below(256));
@@ -162,22 +195,49 @@ CraftedFile RandomCraftedFile(testing::SplitMix64& random) {
 }
 
 // Files laid out as other tools lay them out come back equivalent: the same fields, in
-// kestrune's layout.
-TEST(UnpackRoundTripTest, OtherLayoutsComeBackEquivalent) {
+// kestrune's layout. A file laid out as kestrune lays it out comes back identical: records, then
+// each distinct text once in the order of the file, the empty text first (kestrune's pool begins
+// with it), then the block data, nothing in between. kRecordsTextsData is that layout when no two
+// texts are equal; kSharedData, which places equal texts and equal block data once as kestrune
+// does, whenever the empty text is the author's or none; the others never are.
+TEST(UnpackRoundTripTest, EveryLayoutComesBackWithItsVerdict) {
   testing::SplitMix64 random(1997);
+  std::map<std::pair<CraftedLayout, AyVerdict>, int> seen;
   for (int i = 0; i < 60; ++i) {
     const CraftedFile file = RandomCraftedFile(random);
-    for (const CraftedLayout layout :
-         {CraftedLayout::kRecordsTextsData, CraftedLayout::kTextsFirst,
-          CraftedLayout::kDataBeforeRecords, CraftedLayout::kInterleavedPerSong,
-          CraftedLayout::kPaddedToEvenFields, CraftedLayout::kSharedData,
-          CraftedLayout::kUnreferencedBytes}) {
-      SCOPED_TRACE(::testing::Message() << "file " << i << ", layout " << static_cast<int>(layout));
-      // The other layouts leave bytes between the parts: alignment bytes, padding.
-      const bool gapless =
-          layout == CraftedLayout::kRecordsTextsData || layout == CraftedLayout::kSharedData;
-      EXPECT_NE(RoundTrip(testing::LayOutFile(file, layout), !gapless), AyVerdict::kDifferent);
+    std::vector<std::string> texts = {file.author, file.misc};
+    for (const testing::CraftedSong& song : file.songs) texts.push_back(song.name);
+    const bool empty_first_or_none =
+        file.author.empty() || std::find(texts.begin(), texts.end(), "") == texts.end();
+    std::sort(texts.begin(), texts.end());
+    const bool distinct = std::adjacent_find(texts.begin(), texts.end()) == texts.end();
+    const struct {
+      CraftedLayout layout;
+      bool identical;
+      bool unreferenced;  // bytes between the parts: alignment bytes, padding
+    } layouts[] = {
+        {CraftedLayout::kRecordsTextsData, distinct && empty_first_or_none, false},
+        {CraftedLayout::kSharedData, empty_first_or_none, false},
+        {CraftedLayout::kTextsFirst, false, true},
+        {CraftedLayout::kDataBeforeRecords, false, true},
+        {CraftedLayout::kInterleavedPerSong, false, true},
+        {CraftedLayout::kPaddedToEvenFields, false, true},
+        {CraftedLayout::kUnreferencedBytes, false, true},
+    };
+    for (const auto& l : layouts) {
+      SCOPED_TRACE(::testing::Message()
+                   << "file " << i << ", layout " << static_cast<int>(l.layout));
+      const AyVerdict expected = l.identical ? AyVerdict::kIdentical : AyVerdict::kEquivalent;
+      const AyVerdict verdict = RoundTrip(testing::LayOutFile(file, l.layout), l.unreferenced);
+      EXPECT_EQ(verdict, expected);
+      ++seen[{l.layout, verdict}];
     }
+  }
+  // Both verdicts of the layouts whose verdict depends on the texts were met.
+  for (const CraftedLayout layout :
+       {CraftedLayout::kRecordsTextsData, CraftedLayout::kSharedData}) {
+    EXPECT_GT((seen[{layout, AyVerdict::kIdentical}]), 5) << static_cast<int>(layout);
+    EXPECT_GT((seen[{layout, AyVerdict::kEquivalent}]), 5) << static_cast<int>(layout);
   }
 }
 

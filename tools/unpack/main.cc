@@ -37,7 +37,9 @@ int main(int argc, char** argv) {
   }
   kestrune::InstallInterruptHandlers();
   const kestrune::UnpackOutcome outcome = kestrune::RunUnpackOnDisk(parsed.options);
-  std::fwrite(outcome.report.data(), 1, outcome.report.size(), stdout);
-  std::fflush(stdout);
-  return outcome.exitStatus;
+  // The report is part of the run's result (the verdict of --verify, the bytes left out, what
+  // --lossy changed): when standard output cannot take it, the run has failed, as with --help.
+  // A run that has nothing to report leaves standard output alone.
+  if (outcome.report.empty()) return outcome.exitStatus;
+  return kestrune::PrintAskedFor(outcome.report) ? outcome.exitStatus : kestrune::kUnpackFailed;
 }
