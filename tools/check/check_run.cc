@@ -1,5 +1,6 @@
 #include "check_run.h"
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -68,7 +69,13 @@ class Run {
   // Writes the reports at the front whose checks have all ended, in input order.
   void WriteFinished() {
     while (!waiting_.empty() && !Busy(*waiting_.front())) {
-      const FileReport& report = *waiting_.front();
+      FileReport& report = *waiting_.front();
+      // The parts' findings came in as their children ended: in song order, and within a song
+      // in the table's, whatever the order of the ends.
+      std::stable_sort(report.findings.begin(), report.findings.end(),
+                       [](const Finding& a, const Finding& b) {
+                         return a.song != b.song ? a.song < b.song : a.kind < b.kind;
+                       });
       totals_.Count(report);
       if (WorstSeverity(report) == Severity::kError) errors_ = true;
       if (!options_.quiet || !IsClean(report)) {

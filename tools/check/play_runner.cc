@@ -31,7 +31,13 @@ std::string SignalDescription(int signal) {
 }
 
 PlayRunner::PlayRunner(const PlaySettings& settings, SongPlayer player)
-    : settings_(settings), player_(std::move(player)), jobs_(settings.jobs, settings.timeLimit) {}
+    : settings_(settings),
+      player_(std::move(player)),
+      ownJobs_(std::in_place, settings.jobs, settings.timeLimit),
+      jobs_(&*ownJobs_) {}
+
+PlayRunner::PlayRunner(const PlaySettings& settings, SongPlayer player, IsolatedJobs& jobs)
+    : settings_(settings), player_(std::move(player)), jobs_(&jobs) {}
 
 void PlayRunner::Start(FileReport& report) {
   const int songs = report.SongCount();
@@ -42,9 +48,10 @@ void PlayRunner::Start(FileReport& report) {
     if (!report.inspection->Loadable(song)) continue;
     ++pending_[&report];
     const double seconds = settings_.seconds;
-    jobs_.Submit(
+    jobs_->Submit(
         [this, bytes, song, seconds]() { return EncodeSongPlay(player_(*bytes, song, seconds)); },
-        [this, &report, song](JobOutcome outcome) { Record(report, song, std::move(outcome)); });
+        [this, &report, song](JobOutcome outcome) { Record(report, song, std::move(outcome)); },
+        settings_.timeLimit);
   }
 }
 
