@@ -1,7 +1,8 @@
 // The search over the real .ay files beside the project (skipped when they are absent): every
 // song that libgme loads is measured, mapped from the core's reader as kestrune-check maps it,
-// and the results printed next to the lengths the files store. Asserted is only what must hold of any song: the search ends within its window, and an
-// exact loop is one, as a fresh run of the machine shows, with the sound's loop inside it.
+// and the results printed next to the lengths the files store. Asserted is only what must hold of
+// any song: the search ends within its window, and an exact loop is one, as a fresh run of the
+// machine shows, with the sound's loop inside it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -71,8 +72,13 @@ TEST(SampleFiles, EverySongIsMeasuredWithinItsWindow) {
     if (!inspection.read.file) continue;
     for (std::size_t i = 0; i < inspection.read.file->songs.size(); ++i) {
       const AySong& song = inspection.read.file->songs[i];
-      SongRun run{path.filename().string(), i, song.data.songLength, song.data.fadeLength,
-                  check::SongImageOf(inspection, static_cast<int>(i)), {}, {}};
+      SongRun run{path.filename().string(),
+                  i,
+                  song.data.songLength,
+                  song.data.fadeLength,
+                  check::SongImageOf(inspection, static_cast<int>(i)),
+                  {},
+                  {}};
       if (const int reason = inspection.songs[i].blockingFinding; reason >= 0) {
         run.refusal = inspection.findings[static_cast<std::size_t>(reason)].rule().code;
       }
@@ -121,8 +127,8 @@ TEST(SampleFiles, EverySongIsMeasuredWithinItsWindow) {
     if (found.end == EndKind::kLoop) {
       EXPECT_GT(found.loopFrames, 0u);
       if (found.exact) {
-        EXPECT_TRUE(LoopRepeats(*run.image, options, found.machineIntroFrames,
-                                found.machineLoopFrames));
+        EXPECT_TRUE(
+            LoopRepeats(*run.image, options, found.machineIntroFrames, found.machineLoopFrames));
         EXPECT_EQ(found.machineLoopFrames % found.loopFrames, 0u);
         EXPECT_LE(found.introFrames, found.machineIntroFrames);
       } else {

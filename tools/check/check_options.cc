@@ -169,8 +169,8 @@ ParsedOptions ParseCheckOptions(const std::vector<std::string>& arguments) {
       }
     } else if (name == "--frame-tstates") {
       int tstates = 0;
-      if (!ParseCount(value, static_cast<int>(kMinFrameTstates),
-                      static_cast<int>(kMaxFrameTstates), &tstates)) {
+      if (!ParseCount(value, static_cast<int>(kMinFrameTstates), static_cast<int>(kMaxFrameTstates),
+                      &tstates)) {
         return Fail("--frame-tstates needs a number of T-states from 1000 to 1000000, not '" +
                     value + "'");
       }

@@ -24,11 +24,11 @@ struct CheckOptions {
   int track = 1;           // --track N, from 1
   // The song lengths found by emulation (--length), and how the search runs. Frames are 1/50 s.
   bool length = false;
-  std::uint32_t loops = 2;                 // --loops N: periods in a suggested length
-  std::uint32_t fadeFrames = 250;          // --fade S
-  std::uint32_t silenceFrames = 150;       // --silence S: silent frames that end a song
-  std::uint32_t windowFrames = 45000;      // --window M:SS
-  std::uint32_t frameTstates = 70938;      // --frame-tstates N
+  std::uint32_t loops = 2;             // --loops N: periods in a suggested length
+  std::uint32_t fadeFrames = 250;      // --fade S
+  std::uint32_t silenceFrames = 150;   // --silence S: silent frames that end a song
+  std::uint32_t windowFrames = 45000;  // --window M:SS
+  std::uint32_t frameTstates = 70938;  // --frame-tstates N
 };
 
 inline constexpr double kMaxSeconds = 3600.0;
@@ -36,8 +36,8 @@ inline constexpr double kDefaultTimeLimitBase = 10.0;
 inline constexpr int kMaxJobs = 1024;
 // The bounds of the length search's options, those the search accepts.
 inline constexpr std::uint32_t kMaxLoops = 1000;
-inline constexpr std::uint32_t kMaxFadeFrames = 65535;        // what the format stores
-inline constexpr std::uint32_t kMaxWindowFrames = 1000000;    // 5:33:20
+inline constexpr std::uint32_t kMaxFadeFrames = 65535;      // what the format stores
+inline constexpr std::uint32_t kMaxWindowFrames = 1000000;  // 5:33:20
 inline constexpr std::uint32_t kMinFrameTstates = 1000;
 inline constexpr std::uint32_t kMaxFrameTstates = 1000000;
 // A length search still running after this many seconds, and a fifth of its window's, is

@@ -43,7 +43,7 @@ struct SongLength {
   End end = End::kNone;
   std::int64_t introFrames = 0;  // before the loop, the silence or the runaway
   std::int64_t loopFrames = 0;   // one period of the loop
-  bool exact = false;  // the whole machine repeats, not only the sound chip's registers
+  bool exact = false;            // the whole machine repeats, not only the sound chip's registers
   std::int64_t suggestedLengthFrames = 0;
   std::int64_t suggestedFadeFrames = 0;
   // Where the whole machine repeats, when exact: the sound's loop lies within it.
@@ -81,7 +81,7 @@ struct FileReport {
   // The findings beyond the inspection's: the file could not be read or built, or playing the
   // songs showed them.
   std::vector<Finding> findings;
-  std::vector<SongPlay> play;                      // one per song when played, else empty
+  std::vector<SongPlay> play;  // one per song when played, else empty
   // One per song when the lengths are searched (--length), else empty; a song not measured
   // (kept from the search by a finding of the inspection, or whose search failed) has none.
   std::vector<std::optional<SongLength>> lengths;

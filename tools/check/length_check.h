@@ -24,7 +24,7 @@ SongLength ToSongLength(const length::LengthResult& result, const length::Length
 // Searches song `song` of the inspected file; nothing for a song the inspection keeps from
 // libgme (SongImageOf). REQUIRES: options.Valid().
 std::optional<SongLength> MeasureSongLength(const Inspection& inspection, int song,
-                             const length::LengthOptions& options);
+                                            const length::LengthOptions& options);
 
 // "libz80ex 1.1.21": the version of the libz80ex the program runs with.
 std::string Libz80exVersion();

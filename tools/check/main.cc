@@ -212,12 +212,12 @@ int main(int argc, char** argv) {
   if (options.length) {
     const kestrune::length::LengthOptions search = kestrune::check::LengthOptionsOf(options);
     const double window_seconds = static_cast<double>(options.windowFrames) / 50.0;
-    lengths.emplace(TimeLimit(options, kestrune::check::kDefaultLengthTimeLimitBase,
-                              window_seconds / 5.0),
-                    [search](const kestrune::check::Inspection& inspection, int song) {
-                      return kestrune::check::MeasureSongLength(inspection, song, search);
-                    },
-                    children);
+    lengths.emplace(
+        TimeLimit(options, kestrune::check::kDefaultLengthTimeLimitBase, window_seconds / 5.0),
+        [search](const kestrune::check::Inspection& inspection, int song) {
+          return kestrune::check::MeasureSongLength(inspection, song, search);
+        },
+        children);
     parts.push_back(&*lengths);
   }
 #endif
