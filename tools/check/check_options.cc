@@ -232,6 +232,9 @@ Options:
                     reported as player-hang (default 10 + the seconds played);
                     with --length also a length search (default 60 + a fifth
                     of the window), reported as length-hang
+  --wav OUT.wav     render S seconds (default: the song's length, or 10) of
+                    track N (default 1, the first song) to a 16-bit stereo WAV
+                    file at 44100 Hz
 
 Song lengths, found by running each song's Z80 code (with libz80ex):
   --length          find how each song ends: a loop (its intro and period, and
@@ -246,9 +249,6 @@ Song lengths, found by running each song's Z80 code (with libz80ex):
                     up to 333:20)
   --frame-tstates N T-states between two interrupts (default 70938, libgme's;
                     69888 for the 48K Spectrum, 71680 for the Pentagon)
-  --wav OUT.wav     render S seconds (default: the song's length, or 10) of
-                    track N (default 1, the first song) to a 16-bit stereo WAV
-                    file at 44100 Hz
 
 Exit status:
   0  no file has an error finding
