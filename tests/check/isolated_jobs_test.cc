@@ -139,6 +139,27 @@ TEST(PlayMessagesTest, RoundTrip) {
   EXPECT_EQ(wav->seconds, 1.5);
 }
 
+// Where SongsOfTheSecond puts its song table: after the sound file, at an even position.
+constexpr std::size_t kSongTable = sound::kSize + (sound::kSize % 2);
+
+// A file of `songs` songs (3 or more): the sound file's song 1 over and over, the last one
+// without its block data (its data pointer 0), so that the inspection keeps it from libgme.
+std::string SongsOfTheSecond(std::size_t songs) {
+  AyCraft craft;
+  craft.PutBytes(0, testing::SoundTwoSongs());
+  const std::size_t last = kSongTable + 4 * songs;  // the last song's data, then its block list
+  for (std::size_t song = 0; song < songs; ++song) {
+    const std::size_t entry = kSongTable + 4 * song;
+    craft.Point(entry, sound::kAuthor).Point(entry + 2, song + 1 == songs ? last : sound::kData1);
+  }
+  craft.PutBytes(last, craft.bytes().substr(sound::kData1, 14));
+  craft.Point(last + 10, sound::kPoints1).Point(last + 12, last + 14);
+  craft.Put(last + 14, BlockEntry{0x4000, 7, 0}).PutWord(last + 20, 0);
+  craft.Point(18, static_cast<std::int64_t>(kSongTable))
+      .PutBytes(16, std::string(1, static_cast<char>(songs - 1)));
+  return craft.bytes();
+}
+
 // The play checks of a file with players that crash, hang or refuse: each such song becomes its
 // finding, in song order however the children end, and a song the inspection keeps from the
 // player is never given to it.
@@ -160,19 +181,7 @@ TEST(PlayRunnerTest, FindingsOfPlaying) {
     if (song == 4) std::abort();  // never called: song 4 is kept from the player
     return SongPlay{SongPlay::Outcome::kStarted, "", -20.0 - seconds, 100.0, true};
   });
-  // Five songs: the sound file's song 1 four times more, the last without its block data.
-  AyCraft craft;
-  craft.PutBytes(0, testing::SoundTwoSongs());
-  const std::size_t table = sound::kSize + (sound::kSize % 2);
-  for (std::size_t song = 0; song < 5; ++song) {
-    const std::size_t entry = table + 4 * song;
-    craft.Point(entry, sound::kAuthor).Point(entry + 2, song == 4 ? table + 20 : sound::kData1);
-  }
-  craft.PutBytes(table + 20, craft.bytes().substr(sound::kData1, 14));
-  craft.Point(table + 20 + 10, sound::kPoints1).Point(table + 20 + 12, table + 34);
-  craft.Put(table + 34, BlockEntry{0x4000, 7, 0}).PutWord(table + 40, 0);  // its data pointer 0
-  craft.Point(18, static_cast<std::int64_t>(table)).PutBytes(16, std::string(1, '\x04'));
-  FileReport report = CheckBytes("five.ay", craft.bytes());
+  FileReport report = CheckBytes("five.ay", SongsOfTheSecond(5));
   ASSERT_EQ(report.SongCount(), 5);
   EXPECT_FALSE(report.inspection->Loadable(4));
   runner.Start(report);
@@ -188,7 +197,7 @@ TEST(PlayRunnerTest, FindingsOfPlaying) {
   std::vector<std::string> codes;
   for (const Finding& finding : report.findings) {
     codes.emplace_back(finding.rule().code);
-    EXPECT_EQ(finding.position, static_cast<std::int64_t>(table + 4 * finding.song));
+    EXPECT_EQ(finding.position, static_cast<std::int64_t>(kSongTable + 4 * finding.song));
   }
   EXPECT_EQ(codes, (std::vector<std::string>{"player-crash", "player-hang", "player-refuses"}));
   std::string message;
@@ -227,19 +236,7 @@ TEST(LengthRunnerTest, FindingsOfSearching) {
         return SongPlay{SongPlay::Outcome::kStarted, "", -20.0, 100.0, true};
       },
       children);
-  // Three songs: the sound file's song 1 twice more, the last without its block data.
-  AyCraft craft;
-  craft.PutBytes(0, testing::SoundTwoSongs());
-  const std::size_t table = sound::kSize + (sound::kSize % 2);
-  for (std::size_t song = 0; song < 3; ++song) {
-    const std::size_t entry = table + 4 * song;
-    craft.Point(entry, sound::kAuthor).Point(entry + 2, song == 2 ? table + 12 : sound::kData1);
-  }
-  craft.PutBytes(table + 12, craft.bytes().substr(sound::kData1, 14));
-  craft.Point(table + 12 + 10, sound::kPoints1).Point(table + 12 + 12, table + 26);
-  craft.Put(table + 26, BlockEntry{0x4000, 7, 0}).PutWord(table + 32, 0);  // its data pointer 0
-  craft.Point(18, static_cast<std::int64_t>(table)).PutBytes(16, std::string(1, '\x02'));
-  FileReport three = CheckBytes("three.ay", craft.bytes());
+  FileReport three = CheckBytes("three.ay", SongsOfTheSecond(3));
   FileReport two = CheckBytes("two.ay", testing::SoundTwoSongs());
   ASSERT_EQ(three.SongCount(), 3);
   ASSERT_FALSE(three.inspection->Loadable(2));
@@ -264,7 +261,7 @@ TEST(LengthRunnerTest, FindingsOfSearching) {
                           0),
             0u)
       << message;
-  EXPECT_EQ(three.findings[0].position, static_cast<std::int64_t>(table));
+  EXPECT_EQ(three.findings[0].position, static_cast<std::int64_t>(kSongTable));
 
   EXPECT_EQ(two.lengths, (std::vector<std::optional<SongLength>>{std::nullopt, std::nullopt}));
   std::vector<std::pair<int, std::string>> found;

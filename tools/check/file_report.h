@@ -93,6 +93,16 @@ struct FileReport {
   }
 };
 
+// A finding of song `song` placed at the song's entry in the song table, as the findings of the
+// parts that play or measure songs are. REQUIRES: 0 <= song < report.SongCount().
+inline Finding SongEntryFinding(const FileReport& report, int song) {
+  Finding finding;
+  finding.song = song;
+  finding.position =
+      report.inspection->read.file->songs[static_cast<std::size_t>(song)].entryPosition;
+  return finding;
+}
+
 // Calls `visit` for every finding of the report: the inspection's, then the others.
 template <typename Visit>
 void ForEachFinding(const FileReport& report, Visit&& visit) {

@@ -30,10 +30,7 @@ void LengthRunner::Start(FileReport& report) {
 }
 
 void LengthRunner::Record(FileReport& report, int song, JobOutcome outcome) {
-  Finding finding;
-  finding.song = song;
-  finding.position =
-      report.inspection->read.file->songs[static_cast<std::size_t>(song)].entryPosition;
+  Finding finding = SongEntryFinding(report, song);
   bool found = true;
   switch (outcome.kind) {
     case JobOutcome::Kind::kFinished:
@@ -47,8 +44,7 @@ void LengthRunner::Record(FileReport& report, int song, JobOutcome outcome) {
       break;
     case JobOutcome::Kind::kCrashed:
       finding.kind = FindingKind::kLengthCrash;
-      finding.detail = outcome.signal != 0 ? SignalDescription(outcome.signal)
-                                           : "exit status " + std::to_string(outcome.exitStatus);
+      finding.detail = CrashDescription(outcome);
       break;
     case JobOutcome::Kind::kTimedOut:
       finding.kind = FindingKind::kLengthHang;

@@ -139,9 +139,7 @@ int RenderWav(const CheckOptions& options) {
                                                     : std::nullopt;
   if (!rendering) {
     std::fprintf(stderr, "kestrune-check: libgme crashed on track %d (%s)\n", options.track,
-                 outcome.signal != 0
-                     ? SignalDescription(outcome.signal).c_str()
-                     : ("exit status " + std::to_string(outcome.exitStatus)).c_str());
+                 CrashDescription(outcome).c_str());
     return kExitProblem;
   }
   if (!rendering->started) {

@@ -30,6 +30,11 @@ std::string SignalDescription(int signal) {
   return text;
 }
 
+std::string CrashDescription(const JobOutcome& outcome) {
+  return outcome.signal != 0 ? SignalDescription(outcome.signal)
+                             : "exit status " + std::to_string(outcome.exitStatus);
+}
+
 PlayRunner::PlayRunner(const PlaySettings& settings, SongPlayer player)
     : settings_(settings),
       player_(std::move(player)),
@@ -57,10 +62,7 @@ void PlayRunner::Start(FileReport& report) {
 
 void PlayRunner::Record(FileReport& report, int song, JobOutcome outcome) {
   SongPlay& play = report.play[static_cast<std::size_t>(song)];
-  Finding finding;
-  finding.song = song;
-  finding.position =
-      report.inspection->read.file->songs[static_cast<std::size_t>(song)].entryPosition;
+  Finding finding = SongEntryFinding(report, song);
   bool found = true;
   switch (outcome.kind) {
     case JobOutcome::Kind::kFinished:
@@ -78,8 +80,7 @@ void PlayRunner::Record(FileReport& report, int song, JobOutcome outcome) {
     case JobOutcome::Kind::kCrashed:
       play.outcome = SongPlay::Outcome::kCrashed;
       finding.kind = FindingKind::kPlayerCrash;
-      finding.detail = outcome.signal != 0 ? SignalDescription(outcome.signal)
-                                           : "exit status " + std::to_string(outcome.exitStatus);
+      finding.detail = CrashDescription(outcome);
       if (const std::string line = FirstLine(outcome.errors); !line.empty()) {
         finding.detail += ", " + line;
       }

@@ -59,6 +59,9 @@ class PlayRunner : public SongChecks {
 // The name of a signal and its number, e.g. "signal 11 (Segmentation fault)".
 std::string SignalDescription(int signal);
 
+// How a crashed child ended: the signal, as SignalDescription says it, or "exit status 3".
+std::string CrashDescription(const JobOutcome& outcome);
+
 }  // namespace kestrune::check
 
 #endif  // KESTRUNE_TOOLS_CHECK_PLAY_RUNNER_H_
