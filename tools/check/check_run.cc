@@ -76,6 +76,7 @@ class Run {
                        [](const Finding& a, const Finding& b) {
                          return a.song != b.song ? a.song < b.song : a.kind < b.kind;
                        });
+      DropLengthsOfRefusedSongs(report);
       totals_.Count(report);
       if (WorstSeverity(report) == Severity::kError) errors_ = true;
       if (!options_.quiet || !IsClean(report)) {
@@ -87,6 +88,15 @@ class Run {
       }
       waiting_.pop_front();
       if (out_.size() >= kOutputPiece) Flush();
+    }
+  }
+
+  // The length search runs a song as libgme starts it; a song that libgme refused to start, as
+  // its play check found, has no such length: it is reported as not measured, for that finding.
+  static void DropLengthsOfRefusedSongs(FileReport& report) {
+    const std::size_t songs = std::min(report.play.size(), report.lengths.size());
+    for (std::size_t song = 0; song < songs; ++song) {
+      if (report.play[song].outcome == SongPlay::Outcome::kRefused) report.lengths[song].reset();
     }
   }
 

@@ -244,7 +244,8 @@ void AppendLength(std::string& out, const FileReport& report, std::size_t index)
                               : nullptr;
   for (const Finding& finding : report.findings) {
     if (reason == nullptr && static_cast<std::size_t>(finding.song) == index &&
-        (finding.kind == FindingKind::kLengthCrash || finding.kind == FindingKind::kLengthHang)) {
+        (finding.kind == FindingKind::kLengthCrash || finding.kind == FindingKind::kLengthHang ||
+         finding.kind == FindingKind::kPlayerRefuses)) {
       reason = &finding;
     }
   }
