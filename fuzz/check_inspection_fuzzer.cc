@@ -37,12 +37,16 @@ void FillSongResults(FileReport& report, unsigned char choice) {
     play.toneHz = song % 4 == 0 ? 0.0 : 440.0 + song;
     if (song % 2 == 0) {
       report.lengths[static_cast<std::size_t>(song)] =
-          SongLength{static_cast<SongLength::End>(song % 3),
+          SongLength{static_cast<SongLength::End>(song / 2 % 4),
                      song * 7,
                      song * 11 + 1,
-                     song % 2 == 0,
+                     song % 4 == 0,
                      song * 13,
-                     song};
+                     song,
+                     song * 7 + 1,
+                     song * 22 + 2,
+                     song % 6 == 0,
+                     45000};
     }
   }
 }

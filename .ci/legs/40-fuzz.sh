@@ -16,11 +16,13 @@ cmake --build --preset fuzz -j "$(nproc)"
 seconds=${FUZZ_SECONDS:-60}
 targets=(script_line_fuzzer number_fuzzer pipeline_fuzzer ay_reader_fuzzer ay_round_trip_fuzzer
   check_inspection_fuzzer ay_unpack_fuzzer)
-# The song length search's target exists when libz80ex was found.
-if cmake --build build/fuzz --target help | grep -q '\bsong_length_fuzzer\b'; then
-  cmake --build build/fuzz --target song_length_fuzzer -j "$(nproc)"
-  targets+=(song_length_fuzzer)
-fi
+# The song length search's targets exist when libz80ex was found.
+for target in song_length_fuzzer song_image_fuzzer; do
+  if cmake --build build/fuzz --target help | grep -q "\b${target}\b"; then
+    cmake --build build/fuzz --target "$target" -j "$(nproc)"
+    targets+=("$target")
+  fi
+done
 
 # The reader starts from images built from the pipeline's scripts and, where they are at hand,
 # the real files of public collections beside the project; none of them is kept in fuzz/.
@@ -34,13 +36,14 @@ for target in "${targets[@]}"; do
   mkdir -p "build/fuzz/corpus-${target}"
   dict=()
   case "$target" in
-    number_fuzzer | ay_reader_fuzzer | check_inspection_fuzzer | ay_unpack_fuzzer | song_length_fuzzer) ;;
+    number_fuzzer | ay_reader_fuzzer | check_inspection_fuzzer | ay_unpack_fuzzer | song_length_fuzzer | \
+      song_image_fuzzer) ;;
     *) dict=(-dict=fuzz/script.dict) ;;
   esac
   inputs=("fuzz/corpus/${target}")
   limits=()
   if [ "$target" = ay_reader_fuzzer ] || [ "$target" = check_inspection_fuzzer ] ||
-    [ "$target" = ay_unpack_fuzzer ]; then
+    [ "$target" = ay_unpack_fuzzer ] || [ "$target" = song_image_fuzzer ]; then
     # The structure of a file lies in its first kilobytes; longer inputs only slow the run.
     inputs=("$seeds")
     [ -d "fuzz/corpus/${target}" ] && inputs+=("fuzz/corpus/${target}")

@@ -117,7 +117,8 @@ TEST_F(CheckCli, HelpAndVersion) {
           std::string("kestrune-check ") + KESTRUNE_VERSION + " (inspection; play: " + play, 0),
       0u)
       << version.output;
-  EXPECT_EQ(LastLine(version.output).substr(LastLine(version.output).size() - 13), "; length: no)");
+  const std::string length = KESTRUNE_CHECK_HAS_LENGTH ? "; length: libz80ex " : "; length: no)";
+  EXPECT_NE(LastLine(version.output).find(length), std::string::npos) << version.output;
 }
 
 // A folder stands for its .ay files in byte order of their names, its subfolders' files where

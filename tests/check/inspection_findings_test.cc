@@ -307,6 +307,8 @@ TEST(InspectionFindingsTest, TheTable) {
       {"player-refuses", "error"},
       {"player-crash", "error"},
       {"player-hang", "error"},
+      {"length-crash", "warning"},
+      {"length-hang", "warning"},
       {"unreadable-file", "error"},
       {"file-too-large", "error"},
       {"script-error", "error"},

@@ -1,10 +1,12 @@
 // Jobs in child processes: whatever a job does to its process, the caller learns it and goes on;
-// and the play checks of a run, with players that misbehave on purpose.
+// and the play checks and length searches of a run, with players and searches that misbehave on
+// purpose.
 #include "isolated_jobs.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -13,6 +15,8 @@
 
 #include "check_files.h"
 #include "check_input.h"
+#include "length_messages.h"
+#include "length_runner.h"
 #include "play_messages.h"
 #include "play_runner.h"
 
@@ -135,6 +139,27 @@ TEST(PlayMessagesTest, RoundTrip) {
   EXPECT_EQ(wav->seconds, 1.5);
 }
 
+// Where SongsOfTheSecond puts its song table: after the sound file, at an even position.
+constexpr std::size_t kSongTable = sound::kSize + (sound::kSize % 2);
+
+// A file of `songs` songs (3 or more): the sound file's song 1 over and over, the last one
+// without its block data (its data pointer 0), so that the inspection keeps it from libgme.
+std::string SongsOfTheSecond(std::size_t songs) {
+  AyCraft craft;
+  craft.PutBytes(0, testing::SoundTwoSongs());
+  const std::size_t last = kSongTable + 4 * songs;  // the last song's data, then its block list
+  for (std::size_t song = 0; song < songs; ++song) {
+    const std::size_t entry = kSongTable + 4 * song;
+    craft.Point(entry, sound::kAuthor).Point(entry + 2, song + 1 == songs ? last : sound::kData1);
+  }
+  craft.PutBytes(last, craft.bytes().substr(sound::kData1, 14));
+  craft.Point(last + 10, sound::kPoints1).Point(last + 12, last + 14);
+  craft.Put(last + 14, BlockEntry{0x4000, 7, 0}).PutWord(last + 20, 0);
+  craft.Point(18, static_cast<std::int64_t>(kSongTable))
+      .PutBytes(16, std::string(1, static_cast<char>(songs - 1)));
+  return craft.bytes();
+}
+
 // The play checks of a file with players that crash, hang or refuse: each such song becomes its
 // finding, in song order however the children end, and a song the inspection keeps from the
 // player is never given to it.
@@ -156,19 +181,7 @@ TEST(PlayRunnerTest, FindingsOfPlaying) {
     if (song == 4) std::abort();  // never called: song 4 is kept from the player
     return SongPlay{SongPlay::Outcome::kStarted, "", -20.0 - seconds, 100.0, true};
   });
-  // Five songs: the sound file's song 1 four times more, the last without its block data.
-  AyCraft craft;
-  craft.PutBytes(0, testing::SoundTwoSongs());
-  const std::size_t table = sound::kSize + (sound::kSize % 2);
-  for (std::size_t song = 0; song < 5; ++song) {
-    const std::size_t entry = table + 4 * song;
-    craft.Point(entry, sound::kAuthor).Point(entry + 2, song == 4 ? table + 20 : sound::kData1);
-  }
-  craft.PutBytes(table + 20, craft.bytes().substr(sound::kData1, 14));
-  craft.Point(table + 20 + 10, sound::kPoints1).Point(table + 20 + 12, table + 34);
-  craft.Put(table + 34, BlockEntry{0x4000, 7, 0}).PutWord(table + 40, 0);  // its data pointer 0
-  craft.Point(18, static_cast<std::int64_t>(table)).PutBytes(16, std::string(1, '\x04'));
-  FileReport report = CheckBytes("five.ay", craft.bytes());
+  FileReport report = CheckBytes("five.ay", SongsOfTheSecond(5));
   ASSERT_EQ(report.SongCount(), 5);
   EXPECT_FALSE(report.inspection->Loadable(4));
   runner.Start(report);
@@ -184,12 +197,95 @@ TEST(PlayRunnerTest, FindingsOfPlaying) {
   std::vector<std::string> codes;
   for (const Finding& finding : report.findings) {
     codes.emplace_back(finding.rule().code);
-    EXPECT_EQ(finding.position, static_cast<std::int64_t>(table + 4 * finding.song));
+    EXPECT_EQ(finding.position, static_cast<std::int64_t>(kSongTable + 4 * finding.song));
   }
   EXPECT_EQ(codes, (std::vector<std::string>{"player-crash", "player-hang", "player-refuses"}));
   std::string message;
   AppendFindingMessage(report.findings[2], message);
   EXPECT_EQ(message, "song 2: libgme does not start the song: File data missing");
+}
+
+// The length searches of files with searches that crash, hang or find nothing: each such song
+// is left unmeasured with its finding, the others get what their child found, and a song the
+// inspection keeps from libgme is never searched. The children are shared with a play runner,
+// as in the program, two at a time for both.
+TEST(LengthRunnerTest, FindingsOfSearching) {
+  IsolatedJobs children(2, 1s);
+  const SongLength loop{SongLength::End::kLoop, 40, 50, true, 140, 250, 41, 50, false, 45000};
+  LengthRunner runner(
+      1s,
+      [&](const Inspection& inspection, int song) -> std::optional<SongLength> {
+        const bool three = inspection.read.file->songs.size() == 3;  // the parent's inspection
+        if (three && song == 0) {
+          std::signal(SIGSEGV, SIG_DFL);
+          std::raise(SIGSEGV);
+        }
+        if (three && song == 2) std::abort();  // never called: kept from libgme
+        if (!three && song == 0) {
+          for (;;) ::pause();
+        }
+        if (!three) return std::nullopt;
+        return loop;
+      },
+      children);
+  PlaySettings settings;
+  settings.timeLimit = 1s;
+  PlayRunner player(
+      settings,
+      [](std::string_view, int, double) {
+        return SongPlay{SongPlay::Outcome::kStarted, "", -20.0, 100.0, true};
+      },
+      children);
+  FileReport three = CheckBytes("three.ay", SongsOfTheSecond(3));
+  FileReport two = CheckBytes("two.ay", testing::SoundTwoSongs());
+  ASSERT_EQ(three.SongCount(), 3);
+  ASSERT_FALSE(three.inspection->Loadable(2));
+  for (FileReport* report : {&three, &two}) {
+    runner.Start(*report);
+    player.Start(*report);
+  }
+  while (runner.Pending(three) || runner.Pending(two) || player.Pending(three) ||
+         player.Pending(two)) {
+    ASSERT_TRUE(runner.WaitForOne());
+  }
+  ASSERT_EQ(three.lengths.size(), 3u);
+  EXPECT_EQ(three.lengths[0], std::nullopt);
+  EXPECT_EQ(three.lengths[1], loop);
+  EXPECT_EQ(three.lengths[2], std::nullopt);
+  EXPECT_EQ(three.play[1].outcome, SongPlay::Outcome::kStarted);
+  ASSERT_EQ(three.findings.size(), 1u);
+  std::string message;
+  AppendFindingMessage(three.findings[0], message);
+  EXPECT_EQ(message.rfind("song 0: the search for the song's length crashed in the Z80 emulator: "
+                          "the length is not measured: signal 11",
+                          0),
+            0u)
+      << message;
+  EXPECT_EQ(three.findings[0].position, static_cast<std::int64_t>(kSongTable));
+
+  EXPECT_EQ(two.lengths, (std::vector<std::optional<SongLength>>{std::nullopt, std::nullopt}));
+  std::vector<std::pair<int, std::string>> found;
+  for (const Finding& finding : two.findings) {
+    found.emplace_back(finding.song, std::string(finding.rule().code) + ": " + finding.detail);
+  }
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, (std::vector<std::pair<int, std::string>>{
+                       {0, "length-hang: stopped after 1000 ms"},
+                       {1, "length-crash: the search returned no result"}}));
+}
+
+TEST(LengthMessagesTest, EveryFieldTravelsAndBrokenBytesDoNot) {
+  const SongLength length{SongLength::End::kRunaway, 11, 0, false, 11, 0, 0, 0, true, 3000};
+  const std::string bytes = EncodeSongLength(length);
+  EXPECT_EQ(DecodeSongLength(bytes), length);
+  for (const std::string& broken :
+       std::vector<std::string>{std::string(), bytes.substr(0, bytes.size() - 1),
+                                bytes.substr(0, bytes.size() / 2) + "\n", "4 0 0 0 0 0 0 0 0 0\n",
+                                "0 0 0 2 0 0 0 0 0 0\n", "0 -1 0 0 0 0 0 0 0 0\n",
+                                "0 0 0 0 0 0 0 0 0 0 0\n", bytes + "x"}) {
+    SCOPED_TRACE(broken);
+    EXPECT_EQ(DecodeSongLength(broken), std::nullopt);
+  }
 }
 
 }  // namespace

@@ -140,19 +140,21 @@ TEST(TextReportTest, PlayAndLengthLines) {
   report.play[1].outcome = SongPlay::Outcome::kRefused;
   report.play[1].warning = "File data missing";
   report.lengths.resize(2);
-  report.lengths[1] = SongLength{SongLength::End::kLoop, 50, 384, true, 818, 150};
+  report.lengths[1] = SongLength{SongLength::End::kLoop, 50, 384, true, 818, 150, 50, 384};
   std::string out;
   AppendTextReport(report, out);
   EXPECT_NE(out.find("    memory        ................................-...............-........"
                      ".......\n"
                      "    play          starts, warning \"Missing file data\", level -12.3 dBFS, "
                      "tone 440.0 Hz\n"
+                     "    found length  not measured\n"
                      "  song 1"),
             std::string::npos)
       << out;
   EXPECT_NE(out.find("    play          does not start: \"File data missing\"\n"
-                     "    found         loop, intro 0:01.00 (50 frames), loop 0:07.68 (384 frames),"
-                     " exact; suggested 0:16.36 and fade 0:03.00\n"),
+                     "    found length  loop: intro 0:01.00 (50 frames), loop 0:07.68 (384 frames),"
+                     " exact; suggested songlength 0:16.36 (818), fadelength 0:03.00 (150)\n"
+                     "  findings"),
             std::string::npos)
       << out;
 
@@ -169,8 +171,66 @@ TEST(TextReportTest, PlayAndLengthLines) {
     report.play[0] = play;
     std::string lines;
     AppendTextReport(report, lines);
-    EXPECT_NE(lines.find("    play          " + text + "\n  song 1"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("    play          " + text + "\n    found length"), std::string::npos)
+        << lines;
   }
+}
+
+// Each way a song can end, in words; a song whose search failed names its finding.
+TEST(TextReportTest, LengthLines) {
+  FileReport report = CheckBytes("t.ay", testing::SoundTwoSongs());
+  report.lengths.resize(2);
+  const std::vector<std::pair<SongLength, std::string>> cases = {
+      {SongLength{SongLength::End::kLoop, 1, 1024, true, 2049, 250, 1, 1024},
+       "loop: intro 0:00.02 (1 frame), loop 0:20.48 (1024 frames), exact; suggested songlength "
+       "0:40.98 (2049), fadelength 0:05.00 (250)"},
+      {SongLength{SongLength::End::kLoop, 40, 50, true, 140, 250, 41, 6400},
+       "loop: intro 0:00.80 (40 frames), loop 0:01.00 (50 frames), exact, the whole machine every "
+       "2:08.00 (6400 frames); suggested songlength 0:02.80 (140), fadelength 0:05.00 (250)"},
+      {SongLength{SongLength::End::kLoop, 0, 40000, false, 65535, 250, 0, 0, true},
+       "loop: intro 0:00.00 (0 frames), loop 13:20.00 (40000 frames), audible only; suggested "
+       "songlength 21:50.70 (65535, the most the format stores), fadelength 0:05.00 (250)"},
+      {SongLength{SongLength::End::kSilence, 61, 0, false, 61, 0},
+       "silence after 0:01.22 (61 frames); suggested songlength 0:01.22 (61), fadelength 0:00.00 "
+       "(0)"},
+      {SongLength{SongLength::End::kSilence, 61, 0, true, 61, 0},
+       "silence after 0:01.22 (61 frames), for ever; suggested songlength 0:01.22 (61), "
+       "fadelength 0:00.00 (0)"},
+      {SongLength{SongLength::End::kRunaway, 11, 0, false, 11, 0},
+       "runaway after 0:00.22 (11 frames): interrupts off and the CPU in bytes nothing put there; "
+       "suggested songlength 0:00.22 (11), fadelength 0:00.00 (0)"},
+      {SongLength{SongLength::End::kNone, 0, 0, false, 45000, 250, 0, 0, false, 45000},
+       "none within the window of 15:00.00 (45000 frames); suggested songlength 15:00.00 (45000), "
+       "fadelength 0:05.00 (250)"},
+  };
+  for (const auto& [length, text] : cases) {
+    SCOPED_TRACE(text);
+    report.lengths[0] = length;
+    std::string out;
+    AppendTextReport(report, out);
+    EXPECT_NE(out.find("    found length  " + text + "\n  song 1"), std::string::npos) << out;
+    EXPECT_EQ(out.find("script lines"), std::string::npos);
+  }
+  // A script gets the lines to put into the song, in its own notation.
+  report.script = true;
+  report.lengths[0] = cases[0].first;
+  std::string script;
+  AppendTextReport(report, script);
+  EXPECT_NE(script.find("(250)\n    script lines  songlength = 0:40.98\n"
+                        "                  fadelength = 0:05\n  song 1"),
+            std::string::npos)
+      << script;
+  // A search that crashed leaves the song unmeasured, and says so.
+  Finding crash;
+  crash.kind = FindingKind::kLengthCrash;
+  crash.song = 1;
+  crash.position = 24;
+  crash.detail = "signal 11";
+  report.findings.push_back(crash);
+  std::string crashed;
+  AppendTextReport(report, crashed);
+  EXPECT_NE(crashed.find("    found length  not measured: length-crash at 24\n"), std::string::npos)
+      << crashed;
 }
 
 // A song kept from libgme says which finding keeps it.
@@ -322,7 +382,7 @@ TEST(JsonReportTest, FilesWithoutAnInspection) {
 }
 
 // Song data and points that are not there are null, not zero; a length found by emulation is an
-// object of its own.
+// object of its own, and null for a song not measured.
 TEST(JsonReportTest, MissingRecordsAndLengths) {
   FileReport report =
       CheckBytes("t.ay", PatchedSound([](AyCraft& c) { c.PutWord(sound::kData1 + 10, 0); }));
@@ -336,14 +396,25 @@ TEST(JsonReportTest, MissingRecordsAndLengths) {
   for (const char* name : {"stack", "init", "interrupt"}) {
     EXPECT_TRUE(second.Find(name)->is_null()) << name;
   }
-  EXPECT_EQ(second.Find("length"), nullptr);
+  ASSERT_NE(second.Find("length"), nullptr);
+  EXPECT_TRUE(second.Find("length")->is_null());
   const JsonValue* length = json.Find("songs")->array.at(0).Find("length");
   ASSERT_NE(length, nullptr);
   EXPECT_EQ(length->Names(),
             (std::vector<std::string>{"end", "intro_frames", "loop_frames", "exact",
-                                      "suggested_length_frames", "suggested_fade_frames"}));
+                                      "suggested_length_frames", "suggested_fade_frames",
+                                      "machine_intro_frames", "machine_loop_frames",
+                                      "suggestion_clamped", "songlength", "fadelength"}));
   EXPECT_EQ(length->Find("end")->Bytes(), "silence");
   EXPECT_EQ(length->Find("suggested_length_frames")->number, 300);
+  EXPECT_EQ(length->Find("songlength")->Bytes(), "0:06");
+  EXPECT_EQ(length->Find("fadelength")->Bytes(), "0:00");
+
+  // Without the search, no song has the member at all.
+  report.lengths.clear();
+  std::string plain;
+  AppendJsonReport(report, plain);
+  EXPECT_EQ(ParsedLine(plain).Find("songs")->array.at(0).Find("length"), nullptr);
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 
 #include "length_support.h"
+#include "song_length.h"
 
 namespace kestrune::length {
 namespace {
@@ -65,6 +67,57 @@ TEST(ExactLoopFinder, ConfirmationsStopWhenTheyCostAsMuchAsTheSearch) {
   // The last re-run may pass the budget by a checkpoint's gap, a sixteenth of the frames.
   EXPECT_LE(finder->replayedFrames(), 3000u + 3000u / 16);
   EXPECT_GE(finder->replayedFrames(), 1024u);
+}
+
+// A player whose memory and sound are the same in every frame while a register counts the
+// frames (B' of the shadow set, 256 frames a round): the first frames alike in all but the
+// registers put the registers into the hash, the frames so far are hashed again with theirs, and
+// the machine's true period is found, exactly, from its first repeat: frame 2, the first whose
+// flags the interrupt routine's INC B set rather than init.
+TEST(ExactLoopFinder, FramesAlikeButForTheRegistersPutThemIntoTheHash) {
+  const testing::Bytes code = {0x01, 0xFD, 0xFF, 0x3E, 0x07,  // 8000: init: LD BC,0FFFDh; LD A,7
+                               0xED, 0x79, 0x06, 0xBF,        //   OUT (C),A; LD B,0BFh
+                               0x3E, 0x3E, 0xED, 0x79,        //   LD A,3Eh; OUT (C),A: tone A alone
+                               0x06, 0xFF, 0x3E, 0x08,        //   LD B,0FFh; LD A,8
+                               0xED, 0x79, 0x06, 0xBF,        //   OUT (C),A; LD B,0BFh
+                               0x3E, 0x0F, 0xED, 0x79,   //   LD A,0Fh; OUT (C),A: at full volume
+                               0xC9,                     //   RET
+                               0xD9, 0x04, 0xD9, 0xC9};  // 801A: interrupt: EXX; INC B; EXX; RET
+  SongImage song;
+  song.init = 0x8000;
+  song.interrupt = 0x801A;
+  song.stack = 0x7FFE;
+  song.blocks.push_back(Block{0x8000, code});
+  ExactLoopFinder* finder = nullptr;
+  std::unique_ptr<ExactLoopFinder> keep;
+  std::unique_ptr<PlayerMachine> machine;
+  const Found found = RunFinder(song, 2000, ~0ull, &finder, keep, machine);
+  ASSERT_TRUE(found.earlier);
+  EXPECT_EQ(*found.earlier, 2u);
+  EXPECT_EQ(found.frame, 258u);
+  EXPECT_TRUE(finder->hashesRegisters());
+  EXPECT_EQ(finder->rehashedFrames(), 2u);  // frames 0 and 1, when frame 2 matched frame 1
+
+  // The search says the same: a sound of one frame within the machine's 256.
+  const LengthResult result = FindSongLength(song, LengthOptions());
+  EXPECT_EQ(result.end, EndKind::kLoop);
+  EXPECT_TRUE(result.exact);
+  EXPECT_EQ(result.loopFrames, 1u);
+  EXPECT_EQ(result.machineIntroFrames, 2u);
+  EXPECT_EQ(result.machineLoopFrames, 256u);
+}
+
+// Without the registers in the hash, a song whose registers differ only matches where the
+// memory does; the stepper tune, whose registers follow its memory, never needs them.
+TEST(ExactLoopFinder, RegistersStayOutOfTheHashWhileTheyDecideNothing) {
+  const SongImage song = testing::ImageOf({"stepper", testing::kTuneAddress, 40, 50});
+  ExactLoopFinder* finder = nullptr;
+  std::unique_ptr<ExactLoopFinder> keep;
+  std::unique_ptr<PlayerMachine> machine;
+  const Found found = RunFinder(song, 1000, ~0ull, &finder, keep, machine);
+  ASSERT_TRUE(found.earlier);
+  EXPECT_FALSE(finder->hashesRegisters());
+  EXPECT_EQ(finder->rehashedFrames(), 0u);
 }
 
 // A song that writes into every page of memory in every frame and never repeats: the

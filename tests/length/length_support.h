@@ -23,8 +23,8 @@ using Bytes = std::vector<std::uint8_t>;
 // Paths fixed when the tests are built.
 std::filesystem::path TunesDir();
 std::filesystem::path ExamplesDir();
-// The real .ay files: the folder named by the environment variable KESTRUNE_AY_SAMPLES, else
-// ../shared/ay-samples beside the source tree. It may be absent.
+// The real .ay files: the folder named by the environment variable KESTRUNE_AY_SAMPLES, else the
+// one KESTRUNE_SAMPLES_DIR named when the tests were configured. It may be absent.
 std::filesystem::path SamplesDir();
 std::string PasmoPath();  // empty when pasmo was not found
 

@@ -1,7 +1,8 @@
 // The search over the real .ay files beside the project (skipped when they are absent): every
-// song that libgme starts is measured, and the results printed next to the lengths the files
-// store. Asserted is only what must hold of any song: the search ends within its window, and an
-// exact loop is one, as a fresh run of the machine shows, with the sound's loop inside it.
+// song that libgme loads is measured, mapped from the core's reader as kestrune-check maps it,
+// and the results printed next to the lengths the files store. Asserted is only what must hold of
+// any song: the search ends within its window, and an exact loop is one, as a fresh run of the
+// machine shows, with the sound's loop inside it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,13 +11,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "ay_songs.h"
+#include "inspection.h"
 #include "length_support.h"
 #include "player_machine.h"
+#include "song_image.h"
 #include "song_length.h"
 
 namespace kestrune::length::testing {
@@ -25,7 +28,10 @@ namespace {
 struct SongRun {
   std::string file;
   std::size_t index = 0;
-  StoredSong stored;
+  std::uint16_t storedLength = 0;  // what the file says
+  std::uint16_t storedFade = 0;
+  std::optional<SongImage> image;  // none for a song kept from libgme
+  std::string refusal;             // then the finding that keeps it
   LengthResult found;
 };
 
@@ -60,9 +66,23 @@ TEST(SampleFiles, EverySongIsMeasuredWithinItsWindow) {
   std::sort(paths.begin(), paths.end());
   std::vector<SongRun> runs;
   for (const std::filesystem::path& path : paths) {
-    const std::vector<StoredSong> songs = ReadAySongs(ReadFileBytes(path));
-    for (std::size_t i = 0; i < songs.size(); ++i) {
-      runs.push_back(SongRun{path.filename().string(), i, songs[i], {}});
+    const Bytes bytes = ReadFileBytes(path);
+    const check::Inspection inspection =
+        check::Inspect(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (!inspection.read.file) continue;
+    for (std::size_t i = 0; i < inspection.read.file->songs.size(); ++i) {
+      const AySong& song = inspection.read.file->songs[i];
+      SongRun run{path.filename().string(),
+                  i,
+                  song.data.songLength,
+                  song.data.fadeLength,
+                  check::SongImageOf(inspection, static_cast<int>(i)),
+                  {},
+                  {}};
+      if (const int reason = inspection.songs[i].blockingFinding; reason >= 0) {
+        run.refusal = inspection.findings[static_cast<std::size_t>(reason)].rule().code;
+      }
+      runs.push_back(std::move(run));
     }
   }
   ASSERT_FALSE(runs.empty());
@@ -76,8 +96,7 @@ TEST(SampleFiles, EverySongIsMeasuredWithinItsWindow) {
   for (unsigned w = 0; w < count; ++w) {
     workers.emplace_back([&] {
       for (std::size_t i = next++; i < runs.size(); i = next++) {
-        if (runs[i].stored.refusal.empty())
-          runs[i].found = FindSongLength(runs[i].stored.image, options);
+        if (runs[i].image) runs[i].found = FindSongLength(*runs[i].image, options);
       }
     });
   }
@@ -87,9 +106,10 @@ TEST(SampleFiles, EverySongIsMeasuredWithinItsWindow) {
               "loop", "exact", "machine intro+loop", "suggested", "stored", "fade");
   for (const SongRun& run : runs) {
     SCOPED_TRACE(run.file + " song " + std::to_string(run.index));
-    if (!run.stored.refusal.empty()) {
-      std::printf("%-48s %4zu  not started: %s\n", run.file.c_str(), run.index,
-                  run.stored.refusal.c_str());
+    if (!run.image) {
+      EXPECT_FALSE(run.refusal.empty());
+      std::printf("%-48s %4zu  not measured: %s\n", run.file.c_str(), run.index,
+                  run.refusal.c_str());
       continue;
     }
     const LengthResult& found = run.found;
@@ -100,15 +120,15 @@ TEST(SampleFiles, EverySongIsMeasuredWithinItsWindow) {
     std::printf("%-48s %4zu  %-8s %9s %9s %-5s %19s %9s | %9s %7s\n", run.file.c_str(), run.index,
                 std::string(EndKindName(found.end)).c_str(), Time(found.introFrames).c_str(),
                 Time(found.loopFrames).c_str(), found.exact ? "yes" : "no", machine.c_str(),
-                Time(found.suggestedLengthFrames).c_str(), Time(run.stored.lengthFrames).c_str(),
-                Time(run.stored.fadeFrames).c_str());
+                Time(found.suggestedLengthFrames).c_str(), Time(run.storedLength).c_str(),
+                Time(run.storedFade).c_str());
     EXPECT_LE(found.introFrames + found.loopFrames, options.windowFrames);
     EXPECT_GT(found.framesRun, 0u);
     if (found.end == EndKind::kLoop) {
       EXPECT_GT(found.loopFrames, 0u);
       if (found.exact) {
-        EXPECT_TRUE(LoopRepeats(run.stored.image, options, found.machineIntroFrames,
-                                found.machineLoopFrames));
+        EXPECT_TRUE(
+            LoopRepeats(*run.image, options, found.machineIntroFrames, found.machineLoopFrames));
         EXPECT_EQ(found.machineLoopFrames % found.loopFrames, 0u);
         EXPECT_LE(found.introFrames, found.machineIntroFrames);
       } else {

@@ -91,6 +91,11 @@ constexpr std::array<FindingRule, kFindingKindCount> kRules = {{
      "libgme crashed or aborted while loading or playing the song"},
     {kPlayerHang, "player-hang", kError, kLibgme,
      "libgme did not finish playing the song within the time limit and was stopped"},
+    {kLengthCrash, "length-crash", kWarning, 0,
+     "the search for the song's length crashed in the Z80 emulator: the length is not measured"},
+    {kLengthHang, "length-hang", kWarning, 0,
+     "the search for the song's length did not finish within the time limit and was stopped: "
+     "the length is not measured"},
     {kUnreadableFile, "unreadable-file", kError, 0, "the file cannot be read"},
     {kFileTooLarge, "file-too-large", kError, 0,
      "the file is larger than the 1 MiB that kestrune-check reads, far beyond what the format's "

@@ -80,6 +80,9 @@ enum class FindingKind : std::uint8_t {
   kPlayerRefuses,
   kPlayerCrash,
   kPlayerHang,
+  // What kept the song length search (--length) from measuring a song.
+  kLengthCrash,
+  kLengthHang,
   // What kept kestrune-check from inspecting the file at all.
   kUnreadableFile,
   kFileTooLarge,

@@ -2,6 +2,7 @@
 #ifndef KESTRUNE_TOOLS_CHECK_CHECK_OPTIONS_H_
 #define KESTRUNE_TOOLS_CHECK_CHECK_OPTIONS_H_
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,12 +22,27 @@ struct CheckOptions {
   double timeLimit = 0.0;  // seconds a play check may take; 0: kDefaultTimeLimitBase + seconds
   std::string wav;         // --wav OUT.wav
   int track = 1;           // --track N, from 1
-  // The song-length part (tools/check/length/) adds its --length options here.
+  // The song lengths found by emulation (--length), and how the search runs. Frames are 1/50 s.
+  bool length = false;
+  std::uint32_t loops = 2;             // --loops N: periods in a suggested length
+  std::uint32_t fadeFrames = 250;      // --fade S
+  std::uint32_t silenceFrames = 150;   // --silence S: silent frames that end a song
+  std::uint32_t windowFrames = 45000;  // --window M:SS
+  std::uint32_t frameTstates = 70938;  // --frame-tstates N
 };
 
 inline constexpr double kMaxSeconds = 3600.0;
 inline constexpr double kDefaultTimeLimitBase = 10.0;
 inline constexpr int kMaxJobs = 1024;
+// The bounds of the length search's options, those the search accepts.
+inline constexpr std::uint32_t kMaxLoops = 1000;
+inline constexpr std::uint32_t kMaxFadeFrames = 65535;      // what the format stores
+inline constexpr std::uint32_t kMaxWindowFrames = 1000000;  // 5:33:20
+inline constexpr std::uint32_t kMinFrameTstates = 1000;
+inline constexpr std::uint32_t kMaxFrameTstates = 1000000;
+// A length search still running after this many seconds, and a fifth of its window's, is
+// stopped: the window bounds its work, so only a fault of the emulator could make it run so long.
+inline constexpr double kDefaultLengthTimeLimitBase = 60.0;
 
 struct ParsedOptions {
   std::optional<CheckOptions> options;

@@ -1,5 +1,6 @@
 #include "check_run.h"
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -68,7 +69,14 @@ class Run {
   // Writes the reports at the front whose checks have all ended, in input order.
   void WriteFinished() {
     while (!waiting_.empty() && !Busy(*waiting_.front())) {
-      const FileReport& report = *waiting_.front();
+      FileReport& report = *waiting_.front();
+      // The parts' findings came in as their children ended: in song order, and within a song
+      // in the table's, whatever the order of the ends.
+      std::stable_sort(report.findings.begin(), report.findings.end(),
+                       [](const Finding& a, const Finding& b) {
+                         return a.song != b.song ? a.song < b.song : a.kind < b.kind;
+                       });
+      DropLengthsOfRefusedSongs(report);
       totals_.Count(report);
       if (WorstSeverity(report) == Severity::kError) errors_ = true;
       if (!options_.quiet || !IsClean(report)) {
@@ -80,6 +88,15 @@ class Run {
       }
       waiting_.pop_front();
       if (out_.size() >= kOutputPiece) Flush();
+    }
+  }
+
+  // The length search runs a song as libgme starts it; a song that libgme refused to start, as
+  // its play check found, has no such length: it is reported as not measured, for that finding.
+  static void DropLengthsOfRefusedSongs(FileReport& report) {
+    const std::size_t songs = std::min(report.play.size(), report.lengths.size());
+    for (std::size_t song = 0; song < songs; ++song) {
+      if (report.play[song].outcome == SongPlay::Outcome::kRefused) report.lengths[song].reset();
     }
   }
 

@@ -1,7 +1,6 @@
 // Everything kestrune-check has to say about one file: its inspection, and the per-song results
 // of the parts that run beside it (the play checks with libgme; the song lengths found by
-// emulation, once that part is wired in), each computed on its own and only gathered here for
-// the output.
+// emulation), each computed on its own and only gathered here for the output.
 #ifndef KESTRUNE_TOOLS_CHECK_FILE_REPORT_H_
 #define KESTRUNE_TOOLS_CHECK_FILE_REPORT_H_
 
@@ -36,25 +35,34 @@ struct SongPlay {
   bool sounds = false;  // level above the silence threshold
 };
 
-// How a song ends, as the emulation of its code finds it (tools/check/length/, wired in by
-// --length). Only carried and printed here.
+// How a song ends, as the emulation of its code finds it (tools/check/length/, run by
+// --length). Only carried and printed here; the length library's LengthResult says each field's
+// meaning in full.
 struct SongLength {
-  enum class End : std::uint8_t { kLoop, kSilence, kNone };
+  enum class End : std::uint8_t { kLoop, kSilence, kNone, kRunaway };
   End end = End::kNone;
-  std::int64_t introFrames = 0;
-  std::int64_t loopFrames = 0;
-  bool exact = false;  // the whole machine repeats, not only the sound chip's registers
+  std::int64_t introFrames = 0;  // before the loop, the silence or the runaway
+  std::int64_t loopFrames = 0;   // one period of the loop
+  bool exact = false;            // the whole machine repeats, not only the sound chip's registers
   std::int64_t suggestedLengthFrames = 0;
   std::int64_t suggestedFadeFrames = 0;
+  // Where the whole machine repeats, when exact: the sound's loop lies within it.
+  std::int64_t machineIntroFrames = 0;
+  std::int64_t machineLoopFrames = 0;
+  bool suggestionClamped = false;  // the suggested length did not fit the format's 16 bits
+  std::int64_t windowFrames = 0;   // the search's window, for a song that ends in none
+  bool operator==(const SongLength&) const = default;
 };
 
-// "loop", "silence" or "none".
+// "loop", "silence", "none" or "runaway".
 inline std::string_view SongEndName(SongLength::End end) {
   switch (end) {
     case SongLength::End::kLoop:
       return "loop";
     case SongLength::End::kSilence:
       return "silence";
+    case SongLength::End::kRunaway:
+      return "runaway";
     case SongLength::End::kNone:
       break;
   }
@@ -73,8 +81,10 @@ struct FileReport {
   // The findings beyond the inspection's: the file could not be read or built, or playing the
   // songs showed them.
   std::vector<Finding> findings;
-  std::vector<SongPlay> play;                      // one per song when played, else empty
-  std::vector<std::optional<SongLength>> lengths;  // one per song when measured, else empty
+  std::vector<SongPlay> play;  // one per song when played, else empty
+  // One per song when the lengths are searched (--length), else empty; a song not measured
+  // (kept from the search by a finding of the inspection, or whose search failed) has none.
+  std::vector<std::optional<SongLength>> lengths;
 
   int SongCount() const {
     return inspection && inspection->read.file
@@ -82,6 +92,16 @@ struct FileReport {
                : 0;
   }
 };
+
+// A finding of song `song` placed at the song's entry in the song table, as the findings of the
+// parts that play or measure songs are. REQUIRES: 0 <= song < report.SongCount().
+inline Finding SongEntryFinding(const FileReport& report, int song) {
+  Finding finding;
+  finding.song = song;
+  finding.position =
+      report.inspection->read.file->songs[static_cast<std::size_t>(song)].entryPosition;
+  return finding;
+}
 
 // Calls `visit` for every finding of the report: the inspection's, then the others.
 template <typename Visit>

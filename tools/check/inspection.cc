@@ -101,6 +101,7 @@ class Inspector {
       Add(FindingKind::kNoBlocks, *song.blockListPosition, index);
     }
     inspected.blocks.resize(song.blocks.size());
+    inspected.libgmeBlocks = song.blocks.size();
     const std::int64_t size = static_cast<std::int64_t>(in_.bytes.size());
     bool libgme_stopped = false;
     for (std::size_t j = 0; j < song.blocks.size(); ++j) {
@@ -128,6 +129,7 @@ class Inspector {
       if (!libgme_stopped && size - next < kLibgmeBytesAfterEntry) {
         Add(FindingKind::kMissingFileData, next, index, number);
         libgme_stopped = true;
+        inspected.libgmeBlocks = j + 1;
       }
     }
     MapMemory(index);

@@ -45,6 +45,9 @@ struct InspectedBlock {
 
 struct InspectedSong {
   std::vector<InspectedBlock> blocks;  // one per block of the reader's AySong
+  // How many of them, from the first, libgme loads: all, or up to the one after whose entry
+  // fewer than 8 bytes of the file are left (missing-file-data), where it stops.
+  std::size_t libgmeBlocks = 0;
   std::array<char, kMemoryMapCells> memoryMap{};
   // The finding that keeps the song from libgme (an index into Inspection::findings): a record
   // or block data pointer that fails, no blocks, too many blocks. -1 when libgme can load it.

@@ -71,6 +71,10 @@ IsolatedJobs::~IsolatedJobs() {
 }
 
 void IsolatedJobs::Submit(Job job, Done done) {
+  Submit(std::move(job), std::move(done), timeLimit_);
+}
+
+void IsolatedJobs::Submit(Job job, Done done, std::chrono::milliseconds time_limit) {
   while (children_.size() >= static_cast<std::size_t>(maxRunning_)) WaitForOne();
   int result_pipe[2];
   int error_pipe[2];
@@ -120,7 +124,7 @@ void IsolatedJobs::Submit(Job job, Done done) {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     ::fcntl(fd, F_SETFD, FD_CLOEXEC);
   }
-  child.deadline = Clock::now() + timeLimit_;
+  child.deadline = Clock::now() + time_limit;
   child.done = std::move(done);
   children_.push_back(std::move(child));
 }

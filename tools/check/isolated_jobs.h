@@ -46,6 +46,8 @@ class IsolatedJobs {
 
   // Starts `job` in a new child, first waiting for a child to end while `max_running` run.
   void Submit(Job job, Done done);
+  // The same, with a time limit of its own for this child.
+  void Submit(Job job, Done done, std::chrono::milliseconds time_limit);
   // Waits until at least one running child has ended and its Done has been called. Returns false
   // at once when none is running.
   bool WaitForOne();

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "append_format.h"
+#include "unpack/script_values.h"
 
 namespace kestrune::check {
 namespace {
@@ -91,7 +92,10 @@ void WriteText(JsonWriter& json, std::string_view name, const AyText& text) {
   }
 }
 
-void WriteLength(JsonWriter& json, const SongLength& length) {
+// The song's length as the search found it; null for a song not measured (its findings say why).
+void WriteLength(JsonWriter& json, const std::optional<SongLength>& found) {
+  if (!found) return json.Null("length");
+  const SongLength& length = *found;
   json.Key("length");
   json.Open('{');
   json.String("end", SongEndName(length.end));
@@ -100,6 +104,12 @@ void WriteLength(JsonWriter& json, const SongLength& length) {
   json.Bool("exact", length.exact);
   json.Number("suggested_length_frames", length.suggestedLengthFrames);
   json.Number("suggested_fade_frames", length.suggestedFadeFrames);
+  json.Number("machine_intro_frames", length.machineIntroFrames);
+  json.Number("machine_loop_frames", length.machineLoopFrames);
+  json.Bool("suggestion_clamped", length.suggestionClamped);
+  // The lines to put into the song's part of a script, in the script's notation.
+  json.String("songlength", TimeValue(static_cast<std::uint16_t>(length.suggestedLengthFrames)));
+  json.String("fadelength", TimeValue(static_cast<std::uint16_t>(length.suggestedFadeFrames)));
   json.Close('}');
 }
 
@@ -136,9 +146,7 @@ void WriteSong(JsonWriter& json, const FileReport& report, std::size_t index) {
     json.Close('}');
   }
   json.Close(']');
-  if (index < report.lengths.size() && report.lengths[index]) {
-    WriteLength(json, *report.lengths[index]);
-  }
+  if (index < report.lengths.size()) WriteLength(json, report.lengths[index]);
   json.Close('}');
 }
 

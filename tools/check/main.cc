@@ -1,6 +1,7 @@
 // kestrune-check: inspects .ay files, scripts and folders of them, tells which players will have
-// trouble with each, plays every song with libgme when the program has it, or renders one song
-// to a WAV file. The one place that prints and picks the exit status.
+// trouble with each, plays every song with libgme and finds how long each plays with libz80ex
+// when the program has them, or renders one song to a WAV file. The one place that prints and
+// picks the exit status.
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -10,12 +11,19 @@
 #include "check_options.h"
 #include "check_run.h"
 
-#ifdef KESTRUNE_CHECK_PLAY
+#if defined(KESTRUNE_CHECK_PLAY) || defined(KESTRUNE_CHECK_LENGTH)
 #include <chrono>
+#include <optional>
 
 #include "isolated_jobs.h"
+#endif
+#ifdef KESTRUNE_CHECK_PLAY
 #include "play_check.h"
 #include "play_runner.h"
+#endif
+#ifdef KESTRUNE_CHECK_LENGTH
+#include "length_check.h"
+#include "length_runner.h"
 #endif
 
 namespace {
@@ -42,7 +50,13 @@ std::string VersionText() {
 #else
   text += "no";
 #endif
-  return text + "; length: no)\n";
+  text += "; length: ";
+#ifdef KESTRUNE_CHECK_LENGTH
+  text += kestrune::check::Libz80exVersion();
+#else
+  text += "no";
+#endif
+  return text + ")\n";
 }
 
 // Prints a text that is the run's whole work; the run fails when standard output cannot take it.
@@ -51,12 +65,20 @@ int PrintAskedFor(const std::string& text) {
   return written && std::fflush(stdout) == 0 ? kExitGood : kExitProblem;
 }
 
+#if defined(KESTRUNE_CHECK_PLAY) || defined(KESTRUNE_CHECK_LENGTH)
+
+// The time limit of a child: --time-limit, else `base` and `seconds`.
+std::chrono::milliseconds TimeLimit(const CheckOptions& options, double base, double seconds) {
+  const double limit = options.timeLimit > 0 ? options.timeLimit : base + seconds;
+  return std::chrono::milliseconds(static_cast<long long>(limit * 1000.0));
+}
+
+#endif
+
 #ifdef KESTRUNE_CHECK_PLAY
 
 std::chrono::milliseconds TimeLimit(const CheckOptions& options, double seconds) {
-  const double limit =
-      options.timeLimit > 0 ? options.timeLimit : kestrune::check::kDefaultTimeLimitBase + seconds;
-  return std::chrono::milliseconds(static_cast<long long>(limit * 1000.0));
+  return TimeLimit(options, kestrune::check::kDefaultTimeLimitBase, seconds);
 }
 
 // --wav: one song of one file rendered in a child process, so that a crash inside libgme ends
@@ -117,9 +139,7 @@ int RenderWav(const CheckOptions& options) {
                                                     : std::nullopt;
   if (!rendering) {
     std::fprintf(stderr, "kestrune-check: libgme crashed on track %d (%s)\n", options.track,
-                 outcome.signal != 0
-                     ? SignalDescription(outcome.signal).c_str()
-                     : ("exit status " + std::to_string(outcome.exitStatus)).c_str());
+                 CrashDescription(outcome).c_str());
     return kExitProblem;
   }
   if (!rendering->started) {
@@ -162,16 +182,41 @@ int main(int argc, char** argv) {
     case CheckOptions::Mode::kCheck:
       break;
   }
+#ifndef KESTRUNE_CHECK_LENGTH
+  if (options.length) {
+    return UsageError(
+        "--length needs libz80ex, and this kestrune-check was built without the length search");
+  }
+#endif
   std::vector<kestrune::check::SongChecks*> parts;
+#if defined(KESTRUNE_CHECK_PLAY) || defined(KESTRUNE_CHECK_LENGTH)
+  // The play checks and the length searches share the children: -j bounds them all.
+  const int jobs = options.jobs > 0 ? options.jobs : kestrune::check::ProcessorCount();
+  kestrune::check::IsolatedJobs children(jobs, std::chrono::seconds(60));
+#endif
 #ifdef KESTRUNE_CHECK_PLAY
   std::optional<kestrune::check::PlayRunner> player;
   if (options.play) {
     kestrune::check::PlaySettings settings;
     settings.seconds = options.seconds;
-    settings.jobs = options.jobs > 0 ? options.jobs : kestrune::check::ProcessorCount();
+    settings.jobs = jobs;
     settings.timeLimit = TimeLimit(options, options.seconds);
-    player.emplace(settings, kestrune::check::PlaySong);
+    player.emplace(settings, kestrune::check::PlaySong, children);
     parts.push_back(&*player);
+  }
+#endif
+#ifdef KESTRUNE_CHECK_LENGTH
+  std::optional<kestrune::check::LengthRunner> lengths;
+  if (options.length) {
+    const kestrune::length::LengthOptions search = kestrune::check::LengthOptionsOf(options);
+    const double window_seconds = static_cast<double>(options.windowFrames) / 50.0;
+    lengths.emplace(
+        TimeLimit(options, kestrune::check::kDefaultLengthTimeLimitBase, window_seconds / 5.0),
+        [search](const kestrune::check::Inspection& inspection, int song) {
+          return kestrune::check::MeasureSongLength(inspection, song, search);
+        },
+        children);
+    parts.push_back(&*lengths);
   }
 #endif
   const int status = kestrune::check::RunCheck(options, parts, WriteOut);

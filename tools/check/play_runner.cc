@@ -30,8 +30,19 @@ std::string SignalDescription(int signal) {
   return text;
 }
 
+std::string CrashDescription(const JobOutcome& outcome) {
+  return outcome.signal != 0 ? SignalDescription(outcome.signal)
+                             : "exit status " + std::to_string(outcome.exitStatus);
+}
+
 PlayRunner::PlayRunner(const PlaySettings& settings, SongPlayer player)
-    : settings_(settings), player_(std::move(player)), jobs_(settings.jobs, settings.timeLimit) {}
+    : settings_(settings),
+      player_(std::move(player)),
+      ownJobs_(std::in_place, settings.jobs, settings.timeLimit),
+      jobs_(&*ownJobs_) {}
+
+PlayRunner::PlayRunner(const PlaySettings& settings, SongPlayer player, IsolatedJobs& jobs)
+    : settings_(settings), player_(std::move(player)), jobs_(&jobs) {}
 
 void PlayRunner::Start(FileReport& report) {
   const int songs = report.SongCount();
@@ -42,18 +53,16 @@ void PlayRunner::Start(FileReport& report) {
     if (!report.inspection->Loadable(song)) continue;
     ++pending_[&report];
     const double seconds = settings_.seconds;
-    jobs_.Submit(
+    jobs_->Submit(
         [this, bytes, song, seconds]() { return EncodeSongPlay(player_(*bytes, song, seconds)); },
-        [this, &report, song](JobOutcome outcome) { Record(report, song, std::move(outcome)); });
+        [this, &report, song](JobOutcome outcome) { Record(report, song, std::move(outcome)); },
+        settings_.timeLimit);
   }
 }
 
 void PlayRunner::Record(FileReport& report, int song, JobOutcome outcome) {
   SongPlay& play = report.play[static_cast<std::size_t>(song)];
-  Finding finding;
-  finding.song = song;
-  finding.position =
-      report.inspection->read.file->songs[static_cast<std::size_t>(song)].entryPosition;
+  Finding finding = SongEntryFinding(report, song);
   bool found = true;
   switch (outcome.kind) {
     case JobOutcome::Kind::kFinished:
@@ -71,8 +80,7 @@ void PlayRunner::Record(FileReport& report, int song, JobOutcome outcome) {
     case JobOutcome::Kind::kCrashed:
       play.outcome = SongPlay::Outcome::kCrashed;
       finding.kind = FindingKind::kPlayerCrash;
-      finding.detail = outcome.signal != 0 ? SignalDescription(outcome.signal)
-                                           : "exit status " + std::to_string(outcome.exitStatus);
+      finding.detail = CrashDescription(outcome);
       if (const std::string line = FirstLine(outcome.errors); !line.empty()) {
         finding.detail += ", " + line;
       }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string_view>
 
 #include "file_report.h"
@@ -29,6 +30,9 @@ class PlayRunner : public SongChecks {
   using SongPlayer = std::function<SongPlay(std::string_view, int, double)>;
 
   PlayRunner(const PlaySettings& settings, SongPlayer player);
+  // The same, its children run among those of `jobs` (shared with other parts of the run, so
+  // that -j bounds them all), each under settings.timeLimit. REQUIRES: `jobs` outlives this.
+  PlayRunner(const PlaySettings& settings, SongPlayer player, IsolatedJobs& jobs);
 
   // Starts the play checks of `report`'s songs, each loadable one in a child, waiting for
   // earlier ones to end while all `jobs` are busy. report.play gets one entry per song at once;
@@ -40,19 +44,23 @@ class PlayRunner : public SongChecks {
   bool Pending(const FileReport& report) const override { return pending_.count(&report) != 0; }
 
   // Waits until at least one child has ended; false at once when none runs.
-  bool WaitForOne() override { return jobs_.WaitForOne(); }
+  bool WaitForOne() override { return jobs_->WaitForOne(); }
 
  private:
   void Record(FileReport& report, int song, JobOutcome outcome);
 
   PlaySettings settings_;
   SongPlayer player_;
-  IsolatedJobs jobs_;
+  std::optional<IsolatedJobs> ownJobs_;  // when no shared jobs were given
+  IsolatedJobs* jobs_;
   std::map<const FileReport*, int> pending_;  // children still running per report
 };
 
 // The name of a signal and its number, e.g. "signal 11 (Segmentation fault)".
 std::string SignalDescription(int signal);
+
+// How a crashed child ended: the signal, as SignalDescription says it, or "exit status 3".
+std::string CrashDescription(const JobOutcome& outcome);
 
 }  // namespace kestrune::check
 

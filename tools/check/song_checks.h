@@ -1,6 +1,6 @@
 // A part of kestrune-check that adds per-song results to a file's report beside its inspection:
-// the play checks with libgme (PlayRunner), and the song lengths found by emulation once that
-// part is wired in. Each part may work in the background; the run writes a file's report only
+// the play checks with libgme (PlayRunner), and the song lengths found by emulation
+// (LengthRunner). Each part may work in the background; the run writes a file's report only
 // once no part is still working on it.
 #ifndef KESTRUNE_TOOLS_CHECK_SONG_CHECKS_H_
 #define KESTRUNE_TOOLS_CHECK_SONG_CHECKS_H_

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "append_format.h"
+#include "unpack/script_values.h"
 
 namespace kestrune::check {
 namespace {
@@ -114,6 +115,16 @@ void AppendBlock(std::string& out, const AyBlock& block, const InspectedBlock& i
   out += '\n';
 }
 
+// "pointer-outside-file at 86": the finding that keeps a song from libgme, and so from the play
+// check or the length search.
+void AppendReason(std::string& out, const Finding& reason) {
+  out += reason.rule().code;
+  if (reason.position != Finding::kNoPosition) {
+    out += " at ";
+    AppendDecimal(out, reason.position);
+  }
+}
+
 void AppendPlay(std::string& out, const SongPlay& play, const Inspection& inspection,
                 const InspectedSong& song) {
   SongLabel(out, "play");
@@ -121,13 +132,8 @@ void AppendPlay(std::string& out, const SongPlay& play, const Inspection& inspec
     case SongPlay::Outcome::kNotPlayed: {
       out += "not played";
       if (song.blockingFinding >= 0) {
-        const Finding& reason = inspection.findings[static_cast<std::size_t>(song.blockingFinding)];
         out += ": ";
-        out += reason.rule().code;
-        if (reason.position != Finding::kNoPosition) {
-          out += " at ";
-          AppendDecimal(out, reason.position);
-        }
+        AppendReason(out, inspection.findings[static_cast<std::size_t>(song.blockingFinding)]);
       }
       break;
     }
@@ -165,18 +171,88 @@ void AppendPlay(std::string& out, const SongPlay& play, const Inspection& inspec
   out += '\n';
 }
 
-void AppendLength(std::string& out, const SongLength& length) {
-  SongLabel(out, "found");
-  out += SongEndName(length.end);
-  out += ", intro ";
-  AppendFramesAndCount(out, length.introFrames);
-  out += ", loop ";
-  AppendFramesAndCount(out, length.loopFrames);
-  out += length.exact ? ", exact" : ", audible only";
-  out += "; suggested ";
+void AppendSuggestion(std::string& out, const SongLength& length) {
+  out += "; suggested songlength ";
   AppendFrames(out, length.suggestedLengthFrames);
-  out += " and fade ";
+  out += " (";
+  AppendDecimal(out, length.suggestedLengthFrames);
+  out += length.suggestionClamped ? ", the most the format stores), fadelength " : "), fadelength ";
   AppendFrames(out, length.suggestedFadeFrames);
+  out += " (";
+  AppendDecimal(out, length.suggestedFadeFrames);
+  out += ')';
+}
+
+void AppendFoundLength(std::string& out, const SongLength& length) {
+  out += SongEndName(length.end);
+  switch (length.end) {
+    case SongLength::End::kLoop:
+      out += ": intro ";
+      AppendFramesAndCount(out, length.introFrames);
+      out += ", loop ";
+      AppendFramesAndCount(out, length.loopFrames);
+      if (!length.exact) {
+        out += ", audible only";
+      } else if (length.machineLoopFrames != length.loopFrames) {
+        out += ", exact, the whole machine every ";
+        AppendFramesAndCount(out, length.machineLoopFrames);
+      } else {
+        out += ", exact";
+      }
+      break;
+    case SongLength::End::kSilence:
+      out += " after ";
+      AppendFramesAndCount(out, length.introFrames);
+      if (length.exact) out += ", for ever";
+      break;
+    case SongLength::End::kRunaway:
+      out += " after ";
+      AppendFramesAndCount(out, length.introFrames);
+      out += ": interrupts off and the CPU in bytes nothing put there";
+      break;
+    case SongLength::End::kNone:
+      out += " within the window of ";
+      AppendFramesAndCount(out, length.windowFrames);
+      break;
+  }
+  AppendSuggestion(out, length);
+}
+
+// The length search's line for a song, and for a script the lines to put into the song.
+void AppendLength(std::string& out, const FileReport& report, std::size_t index) {
+  const Inspection& inspection = *report.inspection;
+  const InspectedSong& song = inspection.songs[index];
+  SongLabel(out, "found length");
+  if (const std::optional<SongLength>& length = report.lengths[index]) {
+    AppendFoundLength(out, *length);
+    out += '\n';
+    if (report.script) {
+      SongLabel(out, "script lines");
+      out += "songlength = ";
+      out += TimeValue(static_cast<std::uint16_t>(length->suggestedLengthFrames));
+      out += '\n';
+      out.append(4 + kSongLabel, ' ');
+      out += "fadelength = ";
+      out += TimeValue(static_cast<std::uint16_t>(length->suggestedFadeFrames));
+      out += '\n';
+    }
+    return;
+  }
+  out += "not measured";
+  const Finding* reason = song.blockingFinding >= 0
+                              ? &inspection.findings[static_cast<std::size_t>(song.blockingFinding)]
+                              : nullptr;
+  for (const Finding& finding : report.findings) {
+    if (reason == nullptr && static_cast<std::size_t>(finding.song) == index &&
+        (finding.kind == FindingKind::kLengthCrash || finding.kind == FindingKind::kLengthHang ||
+         finding.kind == FindingKind::kPlayerRefuses)) {
+      reason = &finding;
+    }
+  }
+  if (reason != nullptr) {
+    out += ": ";
+    AppendReason(out, *reason);
+  }
   out += '\n';
 }
 
@@ -219,9 +295,7 @@ void AppendSong(std::string& out, const FileReport& report, std::size_t index) {
     out += '\n';
   }
   if (index < report.play.size()) AppendPlay(out, report.play[index], inspection, inspected);
-  if (index < report.lengths.size() && report.lengths[index]) {
-    AppendLength(out, *report.lengths[index]);
-  }
+  if (index < report.lengths.size()) AppendLength(out, report, index);
 }
 
 void AppendPlayers(std::string& out, std::uint16_t players) {

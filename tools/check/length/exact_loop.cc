@@ -15,7 +15,8 @@ constexpr std::uint32_t kCheckpointGapDivisor = 16;
 // then on, each at the cost of a re-run: so the re-runs cost at most the search's own work again.
 constexpr std::uint32_t kMinReplayBudget = 1024;
 
-// The hash of everything but memory, R and the overshoot of a wait in a HALT.
+// The hash of everything but memory, R and the overshoot of a wait in a HALT (of a state from
+// BoundaryWithoutRegisters, everything but memory and the registers).
 std::uint64_t HashBoundary(const BoundaryState& state) {
   const CpuRegisters& r = state.cpu;
   const auto word = [&](std::size_t first) {
@@ -67,6 +68,10 @@ std::size_t ExactLoopFinder::memoryBytes() const {
          (replay_ ? sizeof(PlayerMachine) + kMemorySize : 0);
 }
 
+std::uint64_t ExactLoopFinder::Hash(const BoundaryState& state) const {
+  return MixInto(memoryHash_.value(), HashBoundary(state)) & hashMask_;
+}
+
 std::optional<std::uint32_t> ExactLoopFinder::Observe(std::uint32_t frame) {
   const std::span<const std::uint16_t> written = live_.writtenPages();
   for (const std::uint16_t page : written) {
@@ -76,21 +81,54 @@ std::optional<std::uint32_t> ExactLoopFinder::Observe(std::uint32_t frame) {
   }
   memoryHash_.Update(live_.memory(), written);
   live_.ClearWrittenPages();
-  const BoundaryState state = live_.Boundary();
-  const std::uint64_t hash = MixInto(memoryHash_.value(), HashBoundary(state)) & hashMask_;
+  // The registers are read only where they are needed: for the hash once they are in it, for a
+  // confirmation, for a checkpoint.
+  std::optional<BoundaryState> state;
+  const auto full = [&]() -> const BoundaryState& {
+    if (!state) state = live_.Boundary();
+    return *state;
+  };
+  const BoundaryState partial = hashRegisters_ ? full() : live_.BoundaryWithoutRegisters();
 
   candidates_.clear();
-  table_.FindAndInsert(hash, frame, candidates_);
-  for (const std::uint32_t earlier : candidates_) {
+  table_.FindAndInsert(Hash(partial), frame, candidates_);
+  for (std::size_t i = 0; i < candidates_.size(); ++i) {
     if (replayedFrames_ >= std::max(kMinReplayBudget, frame)) break;
-    if (Confirm(earlier, state)) return earlier;
+    const Comparison comparison = Confirm(candidates_[i], full());
+    if (comparison == Comparison::kSame) return candidates_[i];
+    if (comparison == Comparison::kRegistersDiffer && !hashRegisters_) {
+      // The new table holds this frame too; its candidates are looked at from the start.
+      HashRegistersFromNowOn(frame);
+      candidates_.clear();
+      table_.FindAndInsert(Hash(full()), frame, candidates_);
+      i = static_cast<std::size_t>(-1);
+    }
   }
   // A stopped machine is never restored; it has nothing left to run.
-  if (frame >= nextCheckpoint_ && !state.halted) {
-    TakeCheckpoint(frame, state);
+  if (frame >= nextCheckpoint_ && !partial.halted) {
+    TakeCheckpoint(frame, full());
     nextCheckpoint_ = frame + std::max(kMinCheckpointGap, frame / kCheckpointGapDivisor);
   }
   return std::nullopt;
+}
+
+void ExactLoopFinder::HashRegistersFromNowOn(std::uint32_t frame) {
+  hashRegisters_ = true;
+  table_ = FrameTable();
+  // A fresh machine runs as the live one ran: no restore, so no state of libz80ex left behind.
+  PlayerMachine machine(song_, frameTstates_);
+  MemoryHash memory(setUpMemory_.data());
+  std::vector<std::uint32_t> ignored;
+  for (std::uint32_t earlier = 0; earlier < frame; ++earlier) {
+    if (earlier > 0) machine.RunFrame();
+    memory.Update(machine.memory(), machine.writtenPages());
+    machine.ClearWrittenPages();
+    const std::uint64_t hash =
+        MixInto(memory.value(), HashBoundary(machine.Boundary())) & hashMask_;
+    table_.FindAndInsert(hash, earlier, ignored);
+    ignored.clear();
+  }
+  rehashedFrames_ += frame;
 }
 
 void ExactLoopFinder::TakeCheckpoint(std::uint32_t frame, const BoundaryState& state) {
@@ -104,7 +142,8 @@ void ExactLoopFinder::TakeCheckpoint(std::uint32_t frame, const BoundaryState& s
   changedList_.clear();
 }
 
-bool ExactLoopFinder::Confirm(std::uint32_t earlier, const BoundaryState& now) {
+ExactLoopFinder::Comparison ExactLoopFinder::Confirm(std::uint32_t earlier,
+                                                     const BoundaryState& now) {
   // The latest checkpoint at or before `earlier`; the one at frame 0 always is.
   const auto after = std::upper_bound(
       checkpoints_.begin(), checkpoints_.end(), earlier,
@@ -113,7 +152,7 @@ bool ExactLoopFinder::Confirm(std::uint32_t earlier, const BoundaryState& now) {
   const std::size_t pagesEnd =
       after == checkpoints_.end() ? changedPages_.size() : after->firstPage;
   if (!replay_) replay_ = std::make_unique<PlayerMachine>(song_, frameTstates_);
-  replay_->Restore(from.state, setUpMemory_.data());
+  replay_->RestoreOverSetUp(from.state, setUpMemory_.data());
   for (std::size_t i = 0; i < pagesEnd; ++i) {
     replay_->RestorePage(changedPages_[i].page, pagePool_[changedPages_[i].copy].data());
   }
@@ -126,8 +165,19 @@ bool ExactLoopFinder::Confirm(std::uint32_t earlier, const BoundaryState& now) {
   replayedFrames_ += earlier - from.frame;
   replayedTstates_ += replay_->tstates() - tstatesBefore;
   const std::uint64_t readsAtEarlier = from.rReads + (replay_->rReads() - readsBefore);
-  return SameFuture(replay_->Boundary(), now, live_.rReads() != readsAtEarlier) &&
-         std::memcmp(replay_->memory(), live_.memory(), kMemorySize) == 0;
+  // Both machines began as set up: only the pages either of them wrote can differ.
+  const PageFlags& liveWrote = live_.everWritten();
+  const PageFlags& replayWrote = replay_->everWritten();
+  for (std::size_t page = 0; page < kPageCount; ++page) {
+    if ((liveWrote[page] | replayWrote[page]) == 0) continue;
+    if (std::memcmp(replay_->memory() + page * kPageSize, live_.memory() + page * kPageSize,
+                    kPageSize) != 0) {
+      return Comparison::kDiffer;
+    }
+  }
+  return SameFuture(replay_->Boundary(), now, live_.rReads() != readsAtEarlier)
+             ? Comparison::kSame
+             : Comparison::kRegistersDiffer;
 }
 
 }  // namespace kestrune::length

@@ -3,13 +3,19 @@
 // repeats for ever.
 //
 // Each boundary's state is hashed (memory page by page, only the pages written since the last
-// boundary rehashed); a table maps hashes to frames. A hash that matches is confirmed by the
-// states themselves, which are not kept for every frame: checkpoints hold the state at a few
-// frames (at least 16 frames apart, and a sixteenth of the frames so far, so that a confirmation
-// re-runs at most that many; each keeps only the pages written since the one before), and a
-// second machine re-runs from the checkpoint before the earlier frame up to it. Once the re-runs
-// have run as many frames as the search itself (or 1,024, early on), no more matches are tried,
-// so they stay bounded whatever happens.
+// boundary rehashed); a table maps hashes to frames. Reading the CPU's registers out of libz80ex
+// costs as much as the rest of the hash, and they seldom decide anything that memory and the
+// sound chip do not: at first they are left out of the hash, and the confirmation compares them.
+// The first time two frames prove alike in all but the registers, the registers go into the hash
+// from then on, and the frames so far are run again from the start to hash theirs, once: the
+// search then finds the same frames as if it had hashed them from the start.
+//
+// A hash that matches is confirmed by the states themselves, which are not kept for every frame:
+// checkpoints hold the state at a few frames (at least 16 frames apart, and a sixteenth of the
+// frames so far, so that a confirmation re-runs at most that many; each keeps only the pages
+// written since the one before), and a second machine re-runs from the checkpoint before the
+// earlier frame up to it. Once the re-runs have run as many frames as the search itself (or 1,024,
+// early on), no more matches are tried, so they stay bounded whatever happens.
 //
 // R counts instructions, so it would keep most songs from ever repeating exactly, yet nothing
 // but LD A,R can see it. Two states that differ only in R count as equal when the program did
@@ -44,9 +50,12 @@ class ExactLoopFinder {
   // the live machine's written-page flags.
   std::optional<std::uint32_t> Observe(std::uint32_t frame);
 
-  // Frames and T-states the confirmations re-ran.
+  // Frames and T-states the confirmations re-ran, and the frames run again to hash their
+  // registers (0 until two frames proved alike in all but them).
   std::uint32_t replayedFrames() const { return replayedFrames_; }
   std::uint64_t replayedTstates() const { return replayedTstates_; }
+  std::uint32_t rehashedFrames() const { return rehashedFrames_; }
+  bool hashesRegisters() const { return hashRegisters_; }
   // What the hashes, the table and the checkpoints hold.
   std::size_t memoryBytes() const;
   std::size_t checkpointCount() const { return checkpoints_.size(); }
@@ -65,8 +74,14 @@ class ExactLoopFinder {
     std::uint16_t page = 0;
     std::uint32_t copy = 0;  // into pagePool_
   };
+  enum class Comparison : std::uint8_t { kSame, kRegistersDiffer, kDiffer };
   void TakeCheckpoint(std::uint32_t frame, const BoundaryState& state);
-  bool Confirm(std::uint32_t earlier, const BoundaryState& now);
+  Comparison Confirm(std::uint32_t earlier, const BoundaryState& now);
+  // The hash of the live machine's state at this boundary, with or without its registers.
+  std::uint64_t Hash(const BoundaryState& state) const;
+  // Puts the registers into the hash from now on, and the frames before `frame` into a new table
+  // with theirs, by running them again from the start on a fresh machine.
+  void HashRegistersFromNowOn(std::uint32_t frame);
 
   const SongImage& song_;
   const std::uint32_t frameTstates_;
@@ -85,6 +100,8 @@ class ExactLoopFinder {
   std::unique_ptr<PlayerMachine> replay_;
   std::uint32_t replayedFrames_ = 0;
   std::uint64_t replayedTstates_ = 0;
+  bool hashRegisters_ = false;
+  std::uint32_t rehashedFrames_ = 0;
 };
 
 }  // namespace kestrune::length

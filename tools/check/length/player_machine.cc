@@ -194,8 +194,22 @@ BoundaryState PlayerMachine::Boundary() const {
   return state;
 }
 
+BoundaryState PlayerMachine::BoundaryWithoutRegisters() const {
+  BoundaryState state;
+  state.chip = chip_;
+  state.overshoot = static_cast<std::uint32_t>(time_ - frameStart_);
+  state.halted = z80ex_doing_halt(Cpu(cpu_)) != 0;
+  state.waited = waited_;
+  if (state.halted) {
+    state.cpu[kIff1] = Reg(kIff1);
+    if (state.cpu[kIff1] == 0) state.overshoot = 0;
+  }
+  return state;
+}
+
 void PlayerMachine::RestorePage(std::size_t page, const std::uint8_t* bytes) {
   std::memcpy(memory_.get() + page * kPageSize, bytes, kPageSize);
+  restored_[page] = 1;
 }
 
 bool SameFuture(BoundaryState a, BoundaryState b, bool compareR) {
@@ -206,6 +220,20 @@ bool SameFuture(BoundaryState a, BoundaryState b, bool compareR) {
 
 void PlayerMachine::Restore(const BoundaryState& state, const std::uint8_t* memory) {
   std::memcpy(memory_.get(), memory, kMemorySize);
+  restored_.fill(1);  // any page may differ from the set-up now
+  RestoreRegisters(state);
+}
+
+void PlayerMachine::RestoreOverSetUp(const BoundaryState& state, const std::uint8_t* setUp) {
+  for (std::size_t page = 0; page < kPageCount; ++page) {
+    if ((everWritten_[page] | restored_[page]) == 0) continue;
+    std::memcpy(memory_.get() + page * kPageSize, setUp + page * kPageSize, kPageSize);
+    restored_[page] = 0;
+  }
+  RestoreRegisters(state);
+}
+
+void PlayerMachine::RestoreRegisters(const BoundaryState& state) {
   ClearWrittenPages();
   Z80EX_CONTEXT* const cpu = Cpu(cpu_);
   z80ex_reset(cpu);

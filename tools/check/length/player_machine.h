@@ -78,6 +78,10 @@ class PlayerMachine {
   // The state at the last boundary. When the CPU has stopped, R and the overshoot are given as
   // 0: nothing can ever read them again.
   BoundaryState Boundary() const;
+  // The same without the CPU's registers (all 0 but IFF1, and that only when the CPU is halted):
+  // what the loop search hashes every frame, at the cost of two calls into libz80ex rather than
+  // twenty.
+  BoundaryState BoundaryWithoutRegisters() const;
   const std::uint8_t* memory() const { return memory_.get(); }
   // The pages the program wrote since the last ClearWrittenPages, each once.
   std::span<const std::uint16_t> writtenPages() const {
@@ -96,11 +100,19 @@ class PlayerMachine {
   // everything else as after that boundary's interrupt. REQUIRES: !state.halted (a stopped
   // machine is never restored: it has nothing left to run).
   void Restore(const BoundaryState& state, const std::uint8_t* memory);
+  // The same with the memory as set up (`setUp`: the kMemorySize bytes this machine was set up
+  // with), copying back only the pages that it has changed since: those it wrote and those put
+  // in by RestorePage.
+  void RestoreOverSetUp(const BoundaryState& state, const std::uint8_t* setUp);
   // Then puts kPageSize bytes into page `page`, as they were at that boundary.
   void RestorePage(std::size_t page, const std::uint8_t* bytes);
+  // The pages the program has ever written: outside them, memory is as set up (unless restored).
+  const PageFlags& everWritten() const { return everWritten_; }
 
  private:
   struct Callbacks;
+  // Everything of Restore but the memory.
+  void RestoreRegisters(const BoundaryState& state);
   void StepInstruction();
   void SkipHalt(std::uint64_t boundary);
   void OutPort(std::uint16_t port, std::uint8_t value, std::uint64_t now);
@@ -124,6 +136,7 @@ class PlayerMachine {
   std::array<std::uint16_t, kPageCount> writtenList_{};
   std::size_t writtenCount_ = 0;
   PageFlags everWritten_{};
+  PageFlags restored_{};             // pages put in by RestorePage since the last RestoreOverSetUp
   std::bitset<kMemorySize> placed_;  // bytes put there by a block or the start-up code
 };
 

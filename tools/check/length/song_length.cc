@@ -91,7 +91,7 @@ class Search {
     }
     result.framesRun = frame;
     result.tstatesRun = live_.tstates();
-    result.framesReplayed = exact_.replayedFrames();
+    result.framesReplayed = exact_.replayedFrames() + exact_.rehashedFrames();
     Suggest(options_, result);
     return result;
   }
@@ -140,9 +140,13 @@ class Search {
 
 }  // namespace
 
+// Every frame of the longest window has its place in the exact loop search's table.
+constexpr std::uint32_t kMaxWindowFrames = 1000000;
+static_assert(kMaxWindowFrames <= FrameTable::kMaxFrame);
+
 bool LengthOptions::Valid() const {
   return frameTstates >= 1000 && frameTstates <= 1000000 && windowFrames >= 1 &&
-         windowFrames <= 1000000 && silenceFrames >= 1 && loops >= 1 && loops <= 1000 &&
+         windowFrames <= kMaxWindowFrames && silenceFrames >= 1 && loops >= 1 && loops <= 1000 &&
          fadeFrames <= kMaxStoredFrames;
 }
 

@@ -50,42 +50,45 @@ void MemoryHash::Update(const std::uint8_t* memory, std::span<const std::uint16_
   }
 }
 
-FrameTable::FrameTable() : slots_(kInitialSlots) {}
+FrameTable::FrameTable() : slots_(kInitialSlots, kEmpty) {}
 
-void FrameTable::Insert(std::uint32_t tag, std::size_t home, std::uint32_t frame) {
+void FrameTable::Insert(std::uint32_t slot, std::size_t home) {
   const std::size_t mask = slots_.size() - 1;
   std::size_t at = home & mask;
-  while (slots_[at].frame != kEmpty) at = (at + 1) & mask;
-  slots_[at] = Slot{tag, frame};
+  while (slots_[at] != kEmpty) at = (at + 1) & mask;
+  slots_[at] = slot;
 }
 
 void FrameTable::FindAndInsert(std::uint64_t hash, std::uint32_t frame,
                                std::vector<std::uint32_t>& out) {
-  // Three quarters full at most: the table of a whole window (45,000 frames) fits 512 KiB.
+  // Three quarters full at most: the table of a whole window (45,000 frames) fits 256 KiB.
   if (4 * (count_ + 1) > 3 * slots_.size()) Grow();
   const std::uint64_t mixed = Finish(hash);
-  const auto tag = static_cast<std::uint32_t>(mixed >> 32);
+  const auto tag = static_cast<std::uint32_t>(mixed >> 52) << kFrameBits;
   const auto home = static_cast<std::uint32_t>(mixed);
   const std::size_t first = out.size();
   const std::size_t mask = slots_.size() - 1;
   std::size_t at = home & mask;
-  for (; slots_[at].frame != kEmpty; at = (at + 1) & mask) {
-    if (slots_[at].tag == tag && homes_[slots_[at].frame] == home) {
-      out.push_back(slots_[at].frame);
+  for (; slots_[at] != kEmpty; at = (at + 1) & mask) {
+    const std::uint32_t slot = slots_[at];
+    if ((slot & ~kFrameMask) == tag && homes_[slot & kFrameMask] == home) {
+      out.push_back(slot & kFrameMask);
     }
   }
-  slots_[at] = Slot{tag, frame};
+  slots_[at] = tag | frame;
   if (homes_.size() <= frame) homes_.resize(frame + 1);
   homes_[frame] = home;
   ++count_;
-  std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
+  if (out.size() - first > 1) {
+    std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
+  }
 }
 
 void FrameTable::Grow() {
-  std::vector<Slot> old(slots_.size() * 2);
+  std::vector<std::uint32_t> old(slots_.size() * 2, kEmpty);
   old.swap(slots_);
-  for (const Slot& slot : old) {
-    if (slot.frame != kEmpty) Insert(slot.tag, homes_[slot.frame], slot.frame);
+  for (const std::uint32_t slot : old) {
+    if (slot != kEmpty) Insert(slot, homes_[slot & kFrameMask]);
   }
 }
 

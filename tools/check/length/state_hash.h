@@ -51,26 +51,28 @@ class MemoryHash {
 // A multimap from state hashes to the frames that had them, by open addressing.
 class FrameTable {
  public:
+  // The frames it can hold: 0 to kMaxFrame.
+  static constexpr std::uint32_t kMaxFrame = (1u << 20) - 2;
+
   FrameTable();
   // Appends to `out` every frame stored with `hash` so far, earliest first, then stores `frame`
-  // with it: one walk along the probe sequence for both.
+  // with it: one walk along the probe sequence for both. REQUIRES: frame <= kMaxFrame.
   void FindAndInsert(std::uint64_t hash, std::uint32_t frame, std::vector<std::uint32_t>& out);
   std::size_t memoryBytes() const {
-    return slots_.size() * sizeof(Slot) + homes_.capacity() * sizeof(std::uint32_t);
+    return slots_.size() * sizeof(std::uint32_t) + homes_.capacity() * sizeof(std::uint32_t);
   }
 
  private:
-  // A slot keeps the upper half of the (mixed) hash beside the frame, 8 bytes in all; the lower
-  // half, which picks the slot, is kept per frame in homes_, read only when the upper halves
-  // agree and when the table grows.
-  static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
-  struct Slot {
-    std::uint32_t tag = 0;
-    std::uint32_t frame = kEmpty;
-  };
+  // A slot of 4 bytes keeps 12 bits of the (mixed) hash above the frame's 20, so that a whole
+  // window's table (45,000 frames) stays within 256 KiB and the cache that a frame's probe
+  // reaches; the 32 bits that pick the slot are kept per frame in homes_, read only when the
+  // 12 bits agree, and when the table grows.
+  static constexpr std::uint32_t kFrameBits = 20;
+  static constexpr std::uint32_t kFrameMask = (1u << kFrameBits) - 1;
+  static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;  // its frame, kFrameMask, is none
   void Grow();
-  void Insert(std::uint32_t tag, std::size_t home, std::uint32_t frame);
-  std::vector<Slot> slots_;
+  void Insert(std::uint32_t slot, std::size_t home);
+  std::vector<std::uint32_t> slots_;
   std::vector<std::uint32_t> homes_;  // the home slot of each stored frame's hash, for growing
   std::size_t count_ = 0;
 };

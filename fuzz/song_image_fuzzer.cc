@@ -1,0 +1,60 @@
+// The songs of any .ay file as kestrune-check's length search runs them: SongImageOf gives a song
+// exactly when the inspection finds libgme can load it, with no more blocks than the file lists
+// and each block's bytes those of the file, cut at #FFFF; and the search on each song ends within
+// its window.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+#include "fuzz_target.h"
+#include "inspection.h"
+#include "song_image.h"
+#include "song_length.h"
+
+namespace {
+
+// The search on so many songs of a file at most: the mapping is what this target is about.
+constexpr int kSearchedSongs = 4;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const kestrune::check::Inspection inspection = kestrune::check::Inspect(bytes);
+  if (!inspection.read.file) return 0;
+  kestrune::length::LengthOptions options;
+  options.windowFrames = 20;
+  options.silenceFrames = 10;
+  FUZZ_CHECK(options.Valid());
+  const auto& songs = inspection.read.file->songs;
+  for (std::size_t i = 0; i < songs.size(); ++i) {
+    const int song = static_cast<int>(i);
+    const std::optional<kestrune::length::SongImage> image =
+        kestrune::check::SongImageOf(inspection, song);
+    FUZZ_CHECK(image.has_value() == inspection.Loadable(song));
+    if (!image) continue;
+    FUZZ_CHECK(image->init == songs[i].points.init);
+    FUZZ_CHECK(image->interrupt == songs[i].points.interrupt);
+    FUZZ_CHECK(image->stack == songs[i].points.stack);
+    FUZZ_CHECK(image->blocks.size() <= songs[i].blocks.size());
+    for (std::size_t j = 0; j < image->blocks.size(); ++j) {
+      const kestrune::length::Block& block = image->blocks[j];
+      const kestrune::AyBlock& stored = songs[i].blocks[j];
+      FUZZ_CHECK(block.address == stored.entry.address);
+      FUZZ_CHECK(block.bytes.size() <= stored.entry.length);
+      FUZZ_CHECK(block.address + block.bytes.size() <= 0x10000);
+      FUZZ_CHECK(block.bytes.size() <= stored.data.size());
+      FUZZ_CHECK(block.bytes.empty() ||
+                 std::memcmp(block.bytes.data(), stored.data.data(), block.bytes.size()) == 0);
+    }
+    if (song < kSearchedSongs) {
+      const kestrune::length::LengthResult result =
+          kestrune::length::FindSongLength(*image, options);
+      FUZZ_CHECK(result.framesRun <= options.windowFrames);
+      FUZZ_CHECK(result.introFrames + result.loopFrames <= options.windowFrames);
+    }
+  }
+  return 0;
+}
