@@ -21,10 +21,6 @@ if [ "$shell" = zsh ] && ! command -v zsh > /dev/null; then
   exit 77
 fi
 
-# Options that the completion of kestrune-check offers before its --help lists them: those of
-# the song lengths found by emulation, which come with libz80ex.
-ahead_of_help=(--length --loops --fade --window --silence --frame-tstates)
-
 # help_options PROGRAM: the options --help lists, one a line, sorted: those of its usage lines
 # and of the first column of its option lines (prose that names an option is not read).
 help_options() {
@@ -78,9 +74,8 @@ expect() {
     fail "$shell: \"$program $*\" completes to \"$actual\", not \"$expected\""
 }
 
-# The options, both ways: every option --help lists is offered after "-", and nothing else is
-# (but the options ahead of kestrune-check's --help). In an empty folder, where no file name
-# starting with a dash can be offered too.
+# The options, both ways: every option --help lists is offered after "-", and nothing else is.
+# In an empty folder, where no file name starting with a dash can be offered too.
 mkdir "$work/empty"
 for program in kestrune kestrune-check kestrune-unpack; do
   help=$(help_options "$program")
@@ -89,9 +84,6 @@ for program in kestrune kestrune-check kestrune-unpack; do
   missing=$(comm -23 <(echo "$help") <(echo "$at_start") | paste -sd ' ')
   [ -z "$missing" ] || fail "$shell: $program - does not offer $missing"
   extra=$(comm -13 <(echo "$help") <(echo "$at_start"))
-  if [ "$program" = kestrune-check ]; then
-    extra=$(comm -23 <(echo "$extra") <(printf '%s\n' "${ahead_of_help[@]}" | sort))
-  fi
   extra=$(echo "$extra" | paste -sd ' ')
   [ -z "$extra" ] || fail "$shell: $program - offers $extra, which $program --help does not list"
 done
