@@ -83,11 +83,7 @@ TEST(ExactLoopFinder, FramesAlikeButForTheRegistersPutThemIntoTheHash) {
                                0x3E, 0x0F, 0xED, 0x79,   //   LD A,0Fh; OUT (C),A: at full volume
                                0xC9,                     //   RET
                                0xD9, 0x04, 0xD9, 0xC9};  // 801A: interrupt: EXX; INC B; EXX; RET
-  SongImage song;
-  song.init = 0x8000;
-  song.interrupt = 0x801A;
-  song.stack = 0x7FFE;
-  song.blocks.push_back(Block{0x8000, code});
+  const SongImage song = testing::SongOf(0x8000, code, 0x8000, 0x801A);
   ExactLoopFinder* finder = nullptr;
   std::unique_ptr<ExactLoopFinder> keep;
   std::unique_ptr<PlayerMachine> machine;
@@ -137,11 +133,7 @@ TEST(ExactLoopFinder, MemoryStaysBoundedOverAWholeWindow) {
                                0x24,              // INC H
                                0x10, 0xFC,        // DJNZ loop
                                0xC9};             // RET
-  SongImage song;
-  song.init = 0x8000;
-  song.interrupt = 0x8001;
-  song.stack = 0x7FFE;
-  song.blocks.push_back(Block{0x8000, code});
+  const SongImage song = testing::SongOf(0x8000, code, 0x8000, 0x8001);
   ExactLoopFinder* finder = nullptr;
   std::unique_ptr<ExactLoopFinder> keep;
   std::unique_ptr<PlayerMachine> machine;

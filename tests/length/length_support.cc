@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <utility>
 
 #include "builder/block_files.h"
 #include "builder/pipeline.h"
@@ -45,6 +46,15 @@ Bytes ReadFileBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   EXPECT_TRUE(in) << "cannot open " << path;
   return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+SongImage SongOf(std::uint16_t address, Bytes code, std::uint16_t init, std::uint16_t interrupt) {
+  SongImage song;
+  song.init = init;
+  song.interrupt = interrupt;
+  song.stack = kTuneStack;
+  song.blocks.push_back(Block{address, std::move(code)});
+  return song;
 }
 
 SongImage ImageOf(const TuneSong& song) {

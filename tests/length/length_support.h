@@ -49,6 +49,10 @@ struct TuneSong {
 // The song as FindSongLength takes it.
 SongImage ImageOf(const TuneSong& song);
 
+// A song of one block of `code` at `address`, with the test tunes' stack.
+SongImage SongOf(std::uint16_t address, Bytes code, std::uint16_t init = 0,
+                 std::uint16_t interrupt = 0);
+
 // The .ay file of the songs, one after the other, built by the builder from a script.
 // Records a test failure and returns nothing when the build fails.
 Bytes BuildTuneFile(const std::vector<TuneSong>& songs);

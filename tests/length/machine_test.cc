@@ -12,16 +12,7 @@ namespace kestrune::length {
 namespace {
 
 using testing::Bytes;
-
-SongImage SongOf(std::uint16_t address, Bytes code, std::uint16_t init = 0,
-                 std::uint16_t interrupt = 0) {
-  SongImage song;
-  song.init = init;
-  song.interrupt = interrupt;
-  song.stack = 0x7FFE;
-  song.blocks.push_back(Block{address, std::move(code)});
-  return song;
-}
+using testing::SongOf;
 
 // Z80 code: for each (port, value), LD BC,port; LD A,value; OUT (C),A; then RET.
 Bytes Outs(const std::vector<std::pair<std::uint16_t, std::uint8_t>>& writes) {

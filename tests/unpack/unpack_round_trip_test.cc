@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "builder/pipeline.h"
@@ -59,29 +61,41 @@ AyVerdict RoundTrip(const std::string& bytes, bool expect_unreferenced,
   return rebuilt.build.ok() ? rebuilt.comparison.verdict : AyVerdict::kDifferent;
 }
 
-// Every file kestrune writes comes back identical: many songs, shared texts, shared and empty
-// blocks, ripper texts and values at their limits, the global lines first or anywhere.
-TEST(UnpackRoundTripTest, GeneratedDescriptionsComeBackIdentical) {
-  testing::SplitMix64 random(20251224);
+// Builds `count` random descriptions made as `options` say, the global lines first or anywhere in
+// turn, and unpacks each that builds (some are too large for the pointers' reach): each must come
+// back identical; `look` then sees its script. Returns how many built.
+template <typename Look>
+int RoundTripRandomDescriptions(std::uint64_t seed, int count,
+                                testing::RandomDescriptionOptions options, Look look) {
+  testing::SplitMix64 random(seed);
   int built = 0;
-  int texts_moved = 0;  // scripts with an author or misc line after a song
-  for (int i = 0; i < 400; ++i) {
-    const testing::RandomDescription description =
-        testing::MakeRandomDescription(random, {.globalsAnywhere = i % 2 == 1});
+  for (int i = 0; i < count; ++i) {
+    options.globalsAnywhere = i % 2 == 1;
+    const testing::RandomDescription description = testing::MakeRandomDescription(random, options);
     MemoryBlockFiles files;
     for (const auto& [name, content] : description.blockFiles) files.Put(name, content);
     const Result<std::string> image = BuildAyImage(description.script, files);
-    if (!image.ok()) continue;  // a description too large for the pointers' reach
+    if (!image.ok()) continue;
     ++built;
     SCOPED_TRACE(description.script);
     std::string script;
-    ASSERT_EQ(RoundTrip(image.value(), false, &script), AyVerdict::kIdentical);
+    EXPECT_EQ(RoundTrip(image.value(), false, &script), AyVerdict::kIdentical);
+    look(script);
+  }
+  return built;
+}
+
+// Every file kestrune writes comes back identical: many songs, shared texts, shared and empty
+// blocks, ripper texts and values at their limits, the global lines first or anywhere.
+TEST(UnpackRoundTripTest, GeneratedDescriptionsComeBackIdentical) {
+  int texts_moved = 0;  // scripts with an author or misc line after a song
+  const int built = RoundTripRandomDescriptions(20251224, 400, {}, [&](const std::string& script) {
     const std::size_t first_song = script.find("\r\nnewsong\r\n");
     if (script.find("\r\nauthor = ", first_song) != std::string::npos ||
         script.find("\r\nmisc = ", first_song) != std::string::npos) {
       ++texts_moved;
     }
-  }
+  });
   EXPECT_GT(built, 300);
   EXPECT_GT(texts_moved, 30);
 }
@@ -90,29 +104,18 @@ TEST(UnpackRoundTripTest, GeneratedDescriptionsComeBackIdentical) {
 // the text follows its terminator where nothing points to it: such files come back identical as
 // well, the texts said with their tails (the last one's taken from the ripper gap).
 TEST(UnpackRoundTripTest, GeneratedDescriptionsWithZeroBytesInTextsComeBackIdentical) {
-  testing::SplitMix64 random(20260105);
-  int built = 0;
   int tails_said = 0;  // scripts with a text line that holds a zero byte
-  for (int i = 0; i < 300; ++i) {
-    const testing::RandomDescription description = testing::MakeRandomDescription(
-        random, {.globalsAnywhere = i % 2 == 1, .zeroBytesInTexts = true});
-    MemoryBlockFiles files;
-    for (const auto& [name, content] : description.blockFiles) files.Put(name, content);
-    const Result<std::string> image = BuildAyImage(description.script, files);
-    if (!image.ok()) continue;  // a description too large for the pointers' reach
-    ++built;
-    SCOPED_TRACE(description.script);
-    std::string script;
-    ASSERT_EQ(RoundTrip(image.value(), false, &script), AyVerdict::kIdentical);
-    for (std::size_t line = 0, end; (end = script.find("\r\n", line)) != std::string::npos;
-         line = end + 2) {
-      const std::string_view text = std::string_view(script).substr(line, end - line);
-      if (text.rfind("ripper = ", 0) != 0 && text.find('\0') != std::string_view::npos) {
-        ++tails_said;
-        break;
-      }
-    }
-  }
+  const int built = RoundTripRandomDescriptions(
+      20260105, 300, {.zeroBytesInTexts = true}, [&](const std::string& script) {
+        for (std::size_t line = 0, end; (end = script.find("\r\n", line)) != std::string::npos;
+             line = end + 2) {
+          const std::string_view text = std::string_view(script).substr(line, end - line);
+          if (text.rfind("ripper = ", 0) != 0 && text.find('\0') != std::string_view::npos) {
+            ++tails_said;
+            return;
+          }
+        }
+      });
   EXPECT_GT(built, 200);
   EXPECT_GT(tails_said, 100);
 }
