@@ -31,8 +31,9 @@ class CheckCli : public ::testing::Test {
     fs::remove_all(folder_, error);
   }
 
-  testing::ProgramRun Check(const std::vector<std::string>& arguments) {
-    return testing::RunProgram(KESTRUNE_CHECK_BINARY, arguments, folder_);
+  testing::ProgramRun Check(const std::vector<std::string>& arguments,
+                            const testing::RunOptions& options = {}) {
+    return testing::RunProgram(KESTRUNE_CHECK_BINARY, arguments, folder_, options);
   }
   void Write(const std::string& name, const std::string& bytes) {
     fs::create_directories((folder_ / name).parent_path());
@@ -174,6 +175,56 @@ TEST_F(CheckCli, ExitStatusAndQuiet) {
   EXPECT_EQ(FileLines(quiet.output), (std::vector<std::string>{"warning.ay", "error.ay"}));
   EXPECT_EQ(LastLine(quiet.output), "3 files, 6 songs: 1 clean, 1 with warnings, 1 with errors");
   EXPECT_EQ(Check({"--no-play", "-q", "clean.ay"}).output, "");
+}
+
+// The reports are the run's result, as the text of --help is: when standard output cannot take
+// them, the run fails with status 1, never by SIGPIPE, whatever the findings were. A run that
+// has nothing to print, and a usage error, which goes to standard error, keep their status.
+TEST_F(CheckCli, OutputThatCannotBeWrittenFailsTheRun) {
+  using testing::StandardOutput;
+  Write("dir/clean.ay", Clean());
+  Write("dir/warning.ay", WithWarning());
+  Write("error.ay", WithError());
+  const struct {
+    StandardOutput output;
+    const char* name;
+  } outputs[] = {
+#ifndef _WIN32
+      {StandardOutput::kFullDevice, "full device"},
+#endif
+      {StandardOutput::kClosed, "closed"},
+      {StandardOutput::kBrokenPipe, "broken pipe"},
+  };
+  const struct {
+    std::vector<std::string> arguments;
+    int captured_status;  // with standard output a pipe that is read
+    int failed_status;    // with standard output one that cannot take the text
+    bool prints;
+  } cases[] = {
+    {{"--help"}, 0, 1, true},
+    {{"--version"}, 0, 1, true},
+    {{"--no-play", "dir/clean.ay"}, 0, 1, true},
+    {{"--no-play", "dir"}, 0, 1, true},
+    {{"--no-play", "--json", "dir"}, 0, 1, true},
+    {{"--no-play", "error.ay"}, 1, 1, true},
+    {{"--no-play", "-q", "dir/clean.ay"}, 0, 0, false},
+    {{"--bogus", "dir"}, 2, 2, false},
+#if KESTRUNE_CHECK_HAS_PLAY
+    {{"--wav", "out.wav", "--seconds", "0.2", "dir/clean.ay"}, 0, 1, true},
+#endif
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    const testing::ProgramRun read = Check(c.arguments);
+    EXPECT_EQ(read.exit_status, c.captured_status) << read.output;
+    EXPECT_EQ(!read.output.empty(), c.prints);
+    for (const auto& o : outputs) {
+      SCOPED_TRACE(o.name);
+      const testing::ProgramRun run =
+          Check(c.arguments, {.output = o.output, .errors = testing::StandardError::kCaptured});
+      EXPECT_EQ(run.exit_status, c.failed_status);
+    }
+  }
 }
 
 TEST_F(CheckCli, JsonOneObjectPerFilePerLine) {

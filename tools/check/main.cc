@@ -10,6 +10,7 @@
 #include "check_input.h"
 #include "check_options.h"
 #include "check_run.h"
+#include "io/print_text.h"
 
 #if defined(KESTRUNE_CHECK_PLAY) || defined(KESTRUNE_CHECK_LENGTH)
 #include <chrono>
@@ -34,10 +35,6 @@ constexpr int kExitGood = 0;
 constexpr int kExitProblem = 1;
 constexpr int kExitUsage = 2;
 
-bool WriteOut(std::string_view bytes) {
-  return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
-}
-
 int UsageError(const std::string& message) {
   std::fprintf(stderr, "kestrune-check: %s\nTry 'kestrune-check --help'.\n", message.c_str());
   return kExitUsage;
@@ -60,9 +57,8 @@ std::string VersionText() {
 }
 
 // Prints a text that is the run's whole work; the run fails when standard output cannot take it.
-int PrintAskedFor(const std::string& text) {
-  const bool written = WriteOut(text);
-  return written && std::fflush(stdout) == 0 ? kExitGood : kExitProblem;
+int PrintAsked(const std::string& text) {
+  return kestrune::PrintAskedFor(text) ? kExitGood : kExitProblem;
 }
 
 #if defined(KESTRUNE_CHECK_PLAY) || defined(KESTRUNE_CHECK_LENGTH)
@@ -154,8 +150,13 @@ int RenderWav(const CheckOptions& options) {
     std::fprintf(stderr, "kestrune-check: %s\n", rendering->error.c_str());
     return kExitProblem;
   }
-  std::printf("%s: track %d, %.2f s, 44100 Hz stereo\n", options.wav.c_str(), options.track,
-              rendering->seconds);
+  // The line that says what was written is the run's report: standard output must take it.
+  char line[64];
+  std::snprintf(line, sizeof line, ": track %d, %.2f s, 44100 Hz stereo\n", options.track,
+                rendering->seconds);
+  std::string said = options.wav;
+  said += line;
+  if (!kestrune::PrintAskedFor(said)) return kExitProblem;
   return rendering->warning.empty() ? kExitGood : kExitProblem;
 }
 
@@ -170,9 +171,9 @@ int main(int argc, char** argv) {
   const CheckOptions& options = *parsed.options;
   switch (options.mode) {
     case CheckOptions::Mode::kHelp:
-      return PrintAskedFor(kestrune::check::CheckHelpText());
+      return PrintAsked(kestrune::check::CheckHelpText());
     case CheckOptions::Mode::kVersion:
-      return PrintAskedFor(VersionText());
+      return PrintAsked(VersionText());
     case CheckOptions::Mode::kWav:
 #ifdef KESTRUNE_CHECK_PLAY
       return RenderWav(options);
@@ -219,7 +220,12 @@ int main(int argc, char** argv) {
     parts.push_back(&*lengths);
   }
 #endif
-  const int status = kestrune::check::RunCheck(options, parts, WriteOut);
-  if (std::fflush(stdout) != 0) return kExitProblem;
-  return status;
+  // The reports are the run's result: when standard output cannot take them, the run has failed.
+  // A run that has nothing to say (-q over clean files) leaves standard output alone.
+  bool written = false;
+  const int status = kestrune::check::RunCheck(options, parts, [&](std::string_view bytes) {
+    written = true;
+    return kestrune::WriteStandardOutput(bytes);
+  });
+  return !written || kestrune::CloseStandardOutput() ? status : kExitProblem;
 }
