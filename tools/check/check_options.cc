@@ -74,6 +74,11 @@ ParsedOptions Fail(std::string message) {
 
 }  // namespace
 
+std::chrono::milliseconds ChildTimeLimit(const CheckOptions& options, double base, double seconds) {
+  const double limit = options.timeLimit > 0 ? options.timeLimit : base + seconds;
+  return std::chrono::milliseconds(static_cast<long long>(limit * 1000.0));
+}
+
 ParsedOptions ParseCheckOptions(const std::vector<std::string>& arguments) {
   CheckOptions options;
   bool only_paths = false;

@@ -2,6 +2,7 @@
 #ifndef KESTRUNE_TOOLS_CHECK_CHECK_OPTIONS_H_
 #define KESTRUNE_TOOLS_CHECK_CHECK_OPTIONS_H_
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -43,6 +44,15 @@ inline constexpr std::uint32_t kMaxFrameTstates = 1000000;
 // A length search still running after this many seconds, and a fifth of its window's, is
 // stopped: the window bounds its work, so only a fault of the emulator could make it run so long.
 inline constexpr double kDefaultLengthTimeLimitBase = 60.0;
+
+// The exit statuses of kestrune-check.
+inline constexpr int kExitGood = 0;     // no error finding
+inline constexpr int kExitProblem = 1;  // an error finding, or what was asked for failed
+inline constexpr int kExitUsage = 2;    // the command line is wrong
+
+// The time limit of a child process that plays or measures a song: --time-limit, else `base`
+// and `seconds`.
+std::chrono::milliseconds ChildTimeLimit(const CheckOptions& options, double base, double seconds);
 
 struct ParsedOptions {
   std::optional<CheckOptions> options;
