@@ -157,6 +157,44 @@ TEST_F(CheckCli, AnUnreadableFileAndTheSweepGoesOn) {
             std::string::npos);
 }
 
+// A file name reaches the terminal as it is while it is plain text; one with a control byte (a
+// terminal's escape, a line end) is quoted with every such byte escaped, wherever a name stands.
+TEST_F(CheckCli, FileNamesThatAreNoPlainText) {
+  const std::string hostile = "dir/a\x1B[31m\nb.ay";
+  const std::string utf8 = "dir/\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE.ay";
+  Write(hostile, Clean());
+  Write(utf8, Clean());
+  const struct {
+    std::vector<std::string> arguments;
+    std::string start;  // how the output begins
+  } cases[] = {
+    {{"--no-play", hostile}, "\"dir/a\\x1B[31m\\x0Ab.ay\": 2 songs, 159 bytes\n"},
+    {{"--no-play", utf8}, utf8 + ": 2 songs, 159 bytes\n"},
+    {{"--no-play", "dir"}, "\"dir/a\\x1B[31m\\x0Ab.ay\": 2 songs, 159 bytes\n"},
+    {{"--no-play", "gone\x1B]0;title\x07.ini"},
+     "\"gone\\x1B]0;title\\x07.ini\": script not built\n"},
+    {{"--no-play", "-q", "\x1B[2J/tune.ay"}, "\"\\x1B[2J/tune.ay\": not read\n"},
+#if KESTRUNE_CHECK_HAS_PLAY
+    {{"--wav", "out\x1B[1m.wav", "--seconds", "0.2", utf8},
+     "\"out\\x1B[1m.wav\": track 1, 0.20 s, 44100 Hz stereo\n"},
+#endif
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    const testing::ProgramRun run = Check(c.arguments);
+    EXPECT_EQ(run.output.substr(0, c.start.size()), c.start) << run.output;
+    for (const char byte : run.output) {
+      const auto code = static_cast<unsigned char>(byte);
+      EXPECT_TRUE(code >= 0x20 || byte == '\n' || byte == '\r') << "a control byte " << int{code};
+    }
+  }
+  // The hints of a script that does not build name it escaped too.
+  const testing::ProgramRun script = Check({"--no-play", "gone\x1B]0;title\x07.ini"});
+  EXPECT_NE(script.output.find("kestrune: cannot open the script \"gone\\x1B]0;title\\x07.ini\": "),
+            std::string::npos)
+      << script.output;
+}
+
 TEST_F(CheckCli, ExitStatusAndQuiet) {
   Write("clean.ay", Clean());
   Write("warning.ay", WithWarning());

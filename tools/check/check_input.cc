@@ -84,8 +84,8 @@ FileReport CheckOne(const CheckInput& input) {
     if (!image.ok()) {
       const std::string text = FormatReport(image.status(), kBuilderName);
       FileReport report = Failed(input.path, true, FindingKind::kScriptError, text);
-      // kestrune's report as it prints it, and the hints it gives a person beside it.
-      report.buildReport = text + FormatHints(image.status());
+      report.buildReport = text;
+      report.buildHints = image.status().hints();
       return report;
     }
     FileReport report;

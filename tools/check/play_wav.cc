@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "append_format.h"
+#include "base/printable.h"
 #include "check_input.h"
 #include "isolated_jobs.h"
 #include "play_check.h"
@@ -43,7 +44,7 @@ WavRun RenderWav(const CheckOptions& options) {
   input.path = options.paths.front();
   input.script = IsScriptName(input.path);
   const FileReport report = CheckOne(input);
-  const std::string& name = report.path;
+  const std::string name = PrintableName(report.path);
   if (!report.inspection || !report.inspection->read.file) {
     std::string message;
     ForEachFinding(report, [&](const Finding& finding) {
@@ -51,7 +52,7 @@ WavRun RenderWav(const CheckOptions& options) {
     });
     std::string text = name;
     text += ": ";
-    text += message;
+    AppendOneLine(text, message);
     return Failed(text);
   }
   const int songs = report.SongCount();
@@ -72,7 +73,9 @@ WavRun RenderWav(const CheckOptions& options) {
     text += " is not played: ";
     text += reason.rule().code;
     text += " (";
-    AppendFindingMessage(reason, text);
+    std::string message;
+    AppendFindingMessage(reason, message);
+    AppendOneLine(text, message);
     text += ')';
     return Failed(text);
   }
@@ -111,22 +114,24 @@ WavRun RenderWav(const CheckOptions& options) {
   if (!rendering->started) {
     std::string text = Track(options.track);
     text += " does not start: ";
-    text += rendering->warning;
+    AppendOneLine(text, rendering->warning);
     return Failed(text);
   }
   WavRun run;
   if (!rendering->warning.empty()) {
     std::string text = "warning from libgme: ";
-    text += rendering->warning;
+    AppendOneLine(text, rendering->warning);
     Complain(run, text);
     run.exitStatus = kExitProblem;
   }
   if (!rendering->error.empty()) {
-    Complain(run, rendering->error);
+    std::string text;
+    AppendWithoutControls(text, rendering->error);  // it names the WAV file
+    Complain(run, text);
     run.exitStatus = kExitProblem;
     return run;
   }
-  run.report = options.wav;
+  run.report = PrintableName(options.wav);
   run.report += ": ";
   run.report += Track(options.track);
   run.report += ", ";
