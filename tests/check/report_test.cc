@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
@@ -11,7 +12,9 @@
 #include "check_files.h"
 #include "check_input.h"
 #include "json_report.h"
+#include "support/file_bytes.h"
 #include "support/json_value.h"
+#include "support/run_program.h"
 #include "text_report.h"
 
 namespace kestrune::check {
@@ -379,6 +382,57 @@ TEST(JsonReportTest, FilesWithoutAnInspection) {
   EXPECT_TRUE(only.Find("players")->array.empty());
   EXPECT_EQ(only.Find("message")->Bytes(), "the file cannot be read: File not found");
   EXPECT_EQ(json.Find("play"), nullptr);
+}
+
+// A script that does not build: the finding's detail is kestrune's report without the line end
+// that closes it, and the JSON string of its message holds no control byte, the line end within
+// the report escaped, and reads back as the report's bytes.
+TEST(JsonReportTest, ScriptsThatDoNotBuild) {
+  const std::filesystem::path folder = testing::MakeTemporaryFolder("kestrune-check-json-");
+  testing::WriteFile(folder / "bad.ini", "newsong\r\nsonglength = 1x\r\n");
+  const struct {
+    std::string name;
+    std::string detail;
+  } cases[] = {
+      {"bad.ini", "Error in line number 2: Can not evalute numeric value"},
+      {"gone.ini", "Exception EInOutError in module kestrune at 00401010.\nFile not found."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CheckInput input;
+    input.path = (folder / c.name).string();
+    input.script = true;
+    const FileReport report = CheckOne(input);
+    ASSERT_EQ(report.findings.size(), 1u);
+    EXPECT_EQ(report.findings[0].detail, c.detail);
+    EXPECT_EQ(report.buildReport, c.detail + "\r\n") << "kestrune's report, as it prints it";
+    std::string out;
+    AppendJsonReport(report, out);
+    for (std::size_t i = 0; i + 1 < out.size(); ++i) {
+      EXPECT_GE(static_cast<unsigned char>(out[i]), 0x20) << "a control byte at " << i;
+    }
+    const JsonValue json = ParsedLine(out);
+    const JsonValue& finding = json.Find("findings")->array.at(0);
+    EXPECT_EQ(finding.Find("code")->Bytes(), "script-error");
+    EXPECT_EQ(finding.Find("message")->Bytes(),
+              "the script does not build, and kestrune reports: " + c.detail);
+  }
+  // Whatever a detail holds reaches the JSON text escaped and comes back byte for byte.
+  FileReport report;
+  report.path = "x.ay";
+  Finding finding;
+  finding.kind = FindingKind::kUnreadableFile;
+  finding.detail = std::string("a\r\nb\tc\x01\x1F\x7F\"\\\xE9", 13);
+  report.findings.push_back(finding);
+  std::string out;
+  AppendJsonReport(report, out);
+  EXPECT_NE(out.find("a\\u000D\\u000Ab\\u0009c\\u0001\\u001F\\u007F\\\"\\\\\\u00E9"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(ParsedLine(out).Find("findings")->array.at(0).Find("message")->Bytes(),
+            "the file cannot be read: " + finding.detail);
+  std::error_code error;
+  std::filesystem::remove_all(folder, error);
 }
 
 // Song data and points that are not there are null, not zero; a length found by emulation is an

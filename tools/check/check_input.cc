@@ -83,7 +83,11 @@ FileReport CheckOne(const CheckInput& input) {
     Result<std::string> image = BuildAyImageFromScript(input.path, block_files);
     if (!image.ok()) {
       const std::string text = FormatReport(image.status(), kBuilderName);
-      FileReport report = Failed(input.path, true, FindingKind::kScriptError, text);
+      // The finding's detail is the report without the line end that closes it; the lines
+      // within keep theirs.
+      const std::size_t end = text.find_last_not_of("\r\n");
+      FileReport report = Failed(input.path, true, FindingKind::kScriptError,
+                                 text.substr(0, end == std::string::npos ? 0 : end + 1));
       report.buildReport = text;
       report.buildHints = image.status().hints();
       return report;
