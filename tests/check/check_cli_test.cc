@@ -347,5 +347,35 @@ TEST_F(CheckCli, ScriptsBuiltInMemory) {
   }
 }
 
+// kestrune's hints for a script that does not build are part of the text report, on standard
+// output, unless KESTRUNE_HINTS is "0"; "1" and anything else leave them in.
+TEST_F(CheckCli, HintsOfAScriptFollowKestruneHints) {
+  const std::string report =
+      "gone.ini: script not built\n"
+      "Exception EInOutError in module kestrune at 00401010.\nFile not found.\r\n";
+  const std::string hint = "kestrune: cannot open the script \"gone.ini\": ";
+  const struct {
+    std::vector<std::string> environment;
+    bool hints;
+  } cases[] = {
+      {{}, true},
+      {{"KESTRUNE_HINTS=1"}, true},
+      {{"KESTRUNE_HINTS=yes"}, true},
+      {{"KESTRUNE_HINTS=0"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.environment));
+    testing::RunOptions options;
+    options.environment = c.environment;
+    const testing::ProgramRun run = Check({"--no-play", "gone.ini"}, options);
+    EXPECT_EQ(run.exit_status, 1);
+    ASSERT_EQ(run.output.rfind(report, 0), 0u) << run.output;
+    const std::string after = run.output.substr(report.size());
+    EXPECT_EQ(after.rfind(hint, 0) == 0, c.hints) << after;
+    EXPECT_NE(after.find("  findings\n    error    script-error"), std::string::npos) << after;
+    EXPECT_EQ(after.find("kestrune: "), c.hints ? 0 : std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace kestrune::check

@@ -74,7 +74,7 @@ TEST(TextReportTest, WholeText) {
   const FileReport report =
       CheckBytes("t.ay", PatchedSound([](AyCraft& c) { c.PutWord(sound::kPoints1 + 2, 0); }));
   std::string out;
-  AppendTextReport(report, out);
+  AppendTextReport(report, true, out);
   EXPECT_EQ(out,
             "t.ay: 2 songs, 159 bytes\n"
             "  versions        file 0, player 0\n"
@@ -127,7 +127,7 @@ TEST(TextReportTest, BlocksAndTexts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string out;
-    AppendTextReport(CheckBytes("t.ay", c.bytes), out);
+    AppendTextReport(CheckBytes("t.ay", c.bytes), true, out);
     EXPECT_NE(out.find(c.line), std::string::npos) << out;
   }
 }
@@ -145,7 +145,7 @@ TEST(TextReportTest, PlayAndLengthLines) {
   report.lengths.resize(2);
   report.lengths[1] = SongLength{SongLength::End::kLoop, 50, 384, true, 818, 150, 50, 384};
   std::string out;
-  AppendTextReport(report, out);
+  AppendTextReport(report, true, out);
   EXPECT_NE(out.find("    memory        ................................-...............-........"
                      ".......\n"
                      "    play          starts, warning \"Missing file data\", level -12.3 dBFS, "
@@ -173,7 +173,7 @@ TEST(TextReportTest, PlayAndLengthLines) {
   for (const auto& [play, text] : plays) {
     report.play[0] = play;
     std::string lines;
-    AppendTextReport(report, lines);
+    AppendTextReport(report, true, lines);
     EXPECT_NE(lines.find("    play          " + text + "\n    found length"), std::string::npos)
         << lines;
   }
@@ -210,7 +210,7 @@ TEST(TextReportTest, LengthLines) {
     SCOPED_TRACE(text);
     report.lengths[0] = length;
     std::string out;
-    AppendTextReport(report, out);
+    AppendTextReport(report, true, out);
     EXPECT_NE(out.find("    found length  " + text + "\n  song 1"), std::string::npos) << out;
     EXPECT_EQ(out.find("script lines"), std::string::npos);
   }
@@ -218,7 +218,7 @@ TEST(TextReportTest, LengthLines) {
   report.script = true;
   report.lengths[0] = cases[0].first;
   std::string script;
-  AppendTextReport(report, script);
+  AppendTextReport(report, true, script);
   EXPECT_NE(script.find("(250)\n    script lines  songlength = 0:40.98\n"
                         "                  fadelength = 0:05\n  song 1"),
             std::string::npos)
@@ -231,7 +231,7 @@ TEST(TextReportTest, LengthLines) {
   crash.detail = "signal 11";
   report.findings.push_back(crash);
   std::string crashed;
-  AppendTextReport(report, crashed);
+  AppendTextReport(report, true, crashed);
   EXPECT_NE(crashed.find("    found length  not measured: length-crash at 24\n"), std::string::npos)
       << crashed;
 }
@@ -242,7 +242,7 @@ TEST(TextReportTest, NotPlayedForAReason) {
       CheckBytes("t.ay", PatchedSound([](AyCraft& c) { c.PutWord(sound::kList1 + 4, 0); }));
   report.play.resize(2);
   std::string out;
-  AppendTextReport(report, out);
+  AppendTextReport(report, true, out);
   EXPECT_NE(out.find("    play          not played: null-pointer at 86\n"), std::string::npos)
       << out;
   EXPECT_NE(out.find("    error    null-pointer             at 86      song 1, block 0, block data "

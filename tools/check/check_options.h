@@ -21,8 +21,11 @@ struct CheckOptions {
   bool secondsGiven = false;
   int jobs = 0;            // play checks at once; 0: one per processor
   double timeLimit = 0.0;  // seconds a play check may take; 0: kDefaultTimeLimitBase + seconds
-  std::string wav;         // --wav OUT.wav
-  int track = 1;           // --track N, from 1
+  // The hints kestrune gives a person beside the report of a script that does not build: part
+  // of the text report unless the environment's KESTRUNE_HINTS is "0". Not a command-line option.
+  bool hints = true;
+  std::string wav;  // --wav OUT.wav
+  int track = 1;    // --track N, from 1
   // The song lengths found by emulation (--length), and how the search runs. Frames are 1/50 s.
   bool length = false;
   std::uint32_t loops = 2;             // --loops N: periods in a suggested length

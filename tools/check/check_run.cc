@@ -83,7 +83,7 @@ class Run {
         if (options_.json) {
           AppendJsonReport(report, out_);
         } else {
-          AppendTextReport(report, out_);
+          AppendTextReport(report, options_.hints, out_);
         }
       }
       waiting_.pop_front();

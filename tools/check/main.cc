@@ -9,6 +9,7 @@
 
 #include "check_options.h"
 #include "check_run.h"
+#include "driver/report.h"
 #include "io/print_text.h"
 
 #if defined(KESTRUNE_CHECK_PLAY) || defined(KESTRUNE_CHECK_LENGTH)
@@ -78,7 +79,8 @@ int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const kestrune::check::ParsedOptions parsed = kestrune::check::ParseCheckOptions(arguments);
   if (!parsed.options) return UsageError(parsed.error);
-  const CheckOptions& options = *parsed.options;
+  CheckOptions options = *parsed.options;
+  options.hints = kestrune::HintsSetting().value_or(true);
   switch (options.mode) {
     case CheckOptions::Mode::kHelp:
       return PrintAsked(kestrune::check::CheckHelpText());

@@ -335,10 +335,10 @@ void AppendFinding(std::string& out, const Finding& finding) {
   out += '\n';
 }
 
-// A script's failure as kestrune prints it, byte for byte, and the hints it gives a person as it
-// writes them, "kestrune: " before each: but for a control byte (of a name, say), which reaches
-// no terminal; the report keeps its line ends.
-void AppendBuildReport(const FileReport& report, std::string& out) {
+// A script's failure as kestrune prints it, byte for byte, and when `hints` the hints it gives a
+// person as it writes them, "kestrune: " before each: but for a control byte (of a name, say),
+// which reaches no terminal; the report keeps its line ends.
+void AppendBuildReport(const FileReport& report, bool hints, std::string& out) {
   const std::string_view text = report.buildReport;
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t end = std::min(text.find_first_of("\r\n", at), text.size());
@@ -346,6 +346,7 @@ void AppendBuildReport(const FileReport& report, std::string& out) {
     at = std::min(text.find_first_not_of("\r\n", end), text.size());
     out.append(text.substr(end, at - end));
   }
+  if (!hints) return;
   for (const std::string& hint : report.buildHints) {
     out += "kestrune: ";
     AppendWithoutControls(out, hint);
@@ -355,7 +356,7 @@ void AppendBuildReport(const FileReport& report, std::string& out) {
 
 }  // namespace
 
-void AppendTextReport(const FileReport& report, std::string& out) {
+void AppendTextReport(const FileReport& report, bool hints, std::string& out) {
   out += PrintableName(report.path);
   const int songs = report.SongCount();
   if (report.inspection) {
@@ -369,7 +370,7 @@ void AppendTextReport(const FileReport& report, std::string& out) {
   } else {
     out += report.script ? ": script not built\n" : ": not read\n";
   }
-  AppendBuildReport(report, out);
+  AppendBuildReport(report, hints, out);
   if (report.inspection && report.inspection->read.file) {
     const Inspection& inspection = *report.inspection;
     const AyFile& file = *inspection.read.file;

@@ -10,8 +10,9 @@
 
 namespace kestrune::check {
 
-// Appends the block of one file, ended by a blank line.
-void AppendTextReport(const FileReport& report, std::string& out);
+// Appends the block of one file, ended by a blank line; kestrune's hints for a script that does
+// not build only with `hints`.
+void AppendTextReport(const FileReport& report, bool hints, std::string& out);
 
 // The counts of a run, for its summary line.
 struct RunTotals {
