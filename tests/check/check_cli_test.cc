@@ -2,8 +2,11 @@
 // order, and its exit status. Without play checks (--no-play), so that the cases hold with or
 // without libgme; tests/interop runs the play checks.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -150,7 +153,7 @@ TEST_F(CheckCli, AnUnreadableFileAndTheSweepGoesOn) {
   EXPECT_NE(run.output.find("missing.ay: not read\n"
                             "  findings\n"
                             "    error    unreadable-file          -          the file cannot be "
-                            "read: File not found\n"),
+                            "read: No such file or directory\n"),
             std::string::npos)
       << run.output;
   EXPECT_NE(run.output.find("/dev/null: not read\n  findings\n    error    unreadable-file"),
@@ -194,6 +197,48 @@ TEST_F(CheckCli, FileNamesThatAreNoPlainText) {
             std::string::npos)
       << script.output;
 }
+
+#ifndef _WIN32
+// A file that cannot be read, and a folder that cannot be walked, are reported with the system's
+// own words for why; the permissions hold for the program run as nobody when the tests run as
+// root, who passes them all.
+TEST_F(CheckCli, UnreadableInputsGiveTheSystemsReason) {
+  Write("a.ay", Clean());
+  Write("secret.ay", Clean());
+  Write("dir/closed/b.ay", Clean());
+  fs::create_symlink("loop.ay", folder_ / "loop.ay");
+  ASSERT_EQ(::mkfifo((folder_ / "fifo.ay").c_str(), 0644), 0);
+  fs::permissions(folder_ / "secret.ay", fs::perms::none);
+  fs::permissions(folder_ / "dir/closed", fs::perms::none);
+  fs::permissions(folder_, fs::perms::all);
+  const struct {
+    std::string path;
+    std::string reason;
+  } cases[] = {
+      {"missing.ay", std::strerror(ENOENT)},
+      {"a.ay/x.ay", std::strerror(ENOTDIR)},  // a regular file on the way
+      {"loop.ay", std::strerror(ELOOP)},
+      {"secret.ay", std::strerror(EACCES)},
+      {"dir/closed", std::strerror(EACCES)},  // a folder that cannot be listed
+      {"fifo.ay", "Not a regular file"},
+      {"/dev/null", "Not a regular file"},
+  };
+  testing::RunOptions options;
+  if (::geteuid() == 0) options.user = 65534;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const testing::ProgramRun run = Check({"--no-play", c.path}, options);
+    EXPECT_EQ(run.exit_status, 1);
+    // A folder's block is followed by the summary line.
+    const std::string block = c.path +
+                              ": not read\n  findings\n    error    unreadable-file          -  " +
+                              "        the file cannot be read: " + c.reason + "\n\n";
+    EXPECT_EQ(run.output.substr(0, block.size()), block);
+  }
+  fs::permissions(folder_ / "secret.ay", fs::perms::owner_all);
+  fs::permissions(folder_ / "dir/closed", fs::perms::owner_all);
+}
+#endif
 
 TEST_F(CheckCli, ExitStatusAndQuiet) {
   Write("clean.ay", Clean());
