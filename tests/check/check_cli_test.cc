@@ -74,6 +74,11 @@ const std::string& Clean() {
   static const std::string bytes = testing::SoundTwoSongs();
   return bytes;
 }
+const std::string& WithNote() {  // song 1's init 0
+  static const std::string bytes =
+      PatchedSound([](AyCraft& c) { c.PutWord(sound::kPoints1 + 2, 0); });
+  return bytes;
+}
 const std::string& WithWarning() {  // song 1 of length 0
   static const std::string bytes =
       PatchedSound([](AyCraft& c) { c.PutWord(sound::kData1 + 4, 0); });
@@ -141,7 +146,9 @@ TEST_F(CheckCli, FoldersInNameOrder) {
   EXPECT_EQ(run.exit_status, 0) << run.output;
   EXPECT_EQ(FileLines(run.output), (std::vector<std::string>{"dir/B.AY", "dir/a.ay", "dir/b.ay",
                                                              "dir/sub/c.ay", "dir/zz.ay"}));
-  EXPECT_EQ(LastLine(run.output), "5 files, 10 songs: 4 clean, 1 with warnings, 0 with errors");
+  EXPECT_EQ(
+      LastLine(run.output),
+      "5 files, 10 songs: 4 without findings, 0 with notes only, 1 with warnings, 0 with errors");
 }
 
 TEST_F(CheckCli, AnUnreadableFileAndTheSweepGoesOn) {
@@ -149,7 +156,9 @@ TEST_F(CheckCli, AnUnreadableFileAndTheSweepGoesOn) {
   const testing::ProgramRun run = Check({"--no-play", "missing.ay", "a.ay", "/dev/null"});
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(FileLines(run.output), (std::vector<std::string>{"missing.ay", "a.ay", "/dev/null"}));
-  EXPECT_EQ(LastLine(run.output), "3 files, 2 songs: 1 clean, 0 with warnings, 2 with errors");
+  EXPECT_EQ(
+      LastLine(run.output),
+      "3 files, 2 songs: 1 without findings, 0 with notes only, 0 with warnings, 2 with errors");
   EXPECT_NE(run.output.find("missing.ay: not read\n"
                             "  findings\n"
                             "    error    unreadable-file          -          the file cannot be "
@@ -240,8 +249,11 @@ TEST_F(CheckCli, UnreadableInputsGiveTheSystemsReason) {
 }
 #endif
 
+// -q prints every file that has a finding, a note only included, in text and in JSON; the
+// summary line counts every file by its worst finding.
 TEST_F(CheckCli, ExitStatusAndQuiet) {
   Write("clean.ay", Clean());
+  Write("note.ay", WithNote());
   Write("warning.ay", WithWarning());
   Write("error.ay", WithError());
   EXPECT_EQ(Check({"--no-play", "clean.ay"}).exit_status, 0);
@@ -252,12 +264,39 @@ TEST_F(CheckCli, ExitStatusAndQuiet) {
   ASSERT_GE(one.output.size(), 2u);
   EXPECT_EQ(one.output.substr(one.output.size() - 2), "\n\n") << "no summary line";
 
-  const testing::ProgramRun quiet =
-      Check({"--no-play", "-q", "clean.ay", "warning.ay", "error.ay"});
+  EXPECT_EQ(Check({"--no-play", "note.ay"}).exit_status, 0);
+  const std::vector<std::string> files = {"clean.ay", "note.ay", "warning.ay", "error.ay"};
+  std::vector<std::string> arguments = {"--no-play", "-q"};
+  arguments.insert(arguments.end(), files.begin(), files.end());
+  const testing::ProgramRun quiet = Check(arguments);
   EXPECT_EQ(quiet.exit_status, 1);
-  EXPECT_EQ(FileLines(quiet.output), (std::vector<std::string>{"warning.ay", "error.ay"}));
-  EXPECT_EQ(LastLine(quiet.output), "3 files, 6 songs: 1 clean, 1 with warnings, 1 with errors");
+  EXPECT_EQ(FileLines(quiet.output),
+            (std::vector<std::string>{"note.ay", "warning.ay", "error.ay"}));
+  EXPECT_EQ(LastLine(quiet.output),
+            "4 files, 8 songs: 1 without findings, 1 with notes only, 1 with warnings, 1 with "
+            "errors");
+  const testing::ProgramRun full = Check({"--no-play", "clean.ay", "note.ay"});
+  EXPECT_EQ(FileLines(full.output), (std::vector<std::string>{"clean.ay", "note.ay"}));
+  EXPECT_EQ(LastLine(full.output),
+            "2 files, 4 songs: 1 without findings, 1 with notes only, 0 with warnings, 0 with "
+            "errors");
   EXPECT_EQ(Check({"--no-play", "-q", "clean.ay"}).output, "");
+
+  arguments.insert(arguments.begin(), "--json");
+  const testing::ProgramRun json = Check(arguments);
+  EXPECT_EQ(json.exit_status, 1);
+  std::vector<std::string> named;
+  for (std::size_t at = 0; at < json.output.size();) {
+    const std::size_t end = json.output.find('\n', at);
+    ASSERT_NE(end, std::string::npos);
+    const std::optional<testing::JsonValue> line =
+        testing::ParseJson(json.output.substr(at, end - at));
+    ASSERT_TRUE(line) << json.output.substr(at, end - at);
+    named.push_back(line->Find("file")->Bytes().value_or("?"));
+    EXPECT_FALSE(line->Find("findings")->array.empty()) << named.back();
+    at = end + 1;
+  }
+  EXPECT_EQ(named, (std::vector<std::string>{"note.ay", "warning.ay", "error.ay"}));
 }
 
 // The reports are the run's result, as the text of --help is: when standard output cannot take

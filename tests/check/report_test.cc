@@ -254,17 +254,21 @@ TEST(TextReportTest, NotPlayedForAReason) {
 
 TEST(TextReportTest, SummaryLine) {
   std::string out;
-  AppendSummary(RunTotals{1234, 2019, 1180, 41, 13}, out);
-  EXPECT_EQ(out, "1,234 files, 2,019 songs: 1,180 clean, 41 with warnings, 13 with errors\n");
+  AppendSummary(RunTotals{1234, 2019, 1100, 80, 41, 13}, out);
+  EXPECT_EQ(out,
+            "1,234 files, 2,019 songs: 1,100 without findings, 80 with notes only, 41 with "
+            "warnings, 13 with errors\n");
   out.clear();
-  AppendSummary(RunTotals{1, 1, 1, 0, 0}, out);
-  EXPECT_EQ(out, "1 file, 1 song: 1 clean, 0 with warnings, 0 with errors\n");
+  AppendSummary(RunTotals{1, 1, 1, 0, 0, 0}, out);
+  EXPECT_EQ(out,
+            "1 file, 1 song: 1 without findings, 0 with notes only, 0 with warnings, 0 with "
+            "errors\n");
 }
 
 TEST(TextReportTest, TotalsCountByTheWorstFinding) {
   RunTotals totals;
-  totals.Count(CheckBytes("a", testing::SoundTwoSongs()));  // clean
-  totals.Count(CheckBytes(                                  // a note only: clean
+  totals.Count(CheckBytes("a", testing::SoundTwoSongs()));  // no finding
+  totals.Count(CheckBytes(                                  // a note only
       "b", PatchedSound([](AyCraft& c) { c.PutWord(sound::kPoints1 + 2, 0); })));
   totals.Count(CheckBytes(  // a warning and a note
       "c", PatchedSound([](AyCraft& c) {
@@ -273,7 +277,8 @@ TEST(TextReportTest, TotalsCountByTheWorstFinding) {
   totals.Count(CheckBytes("d", "nothing"));  // errors, no songs
   EXPECT_EQ(totals.files, 4u);
   EXPECT_EQ(totals.songs, 6u);
-  EXPECT_EQ(totals.clean, 2u);
+  EXPECT_EQ(totals.withoutFindings, 1u);
+  EXPECT_EQ(totals.withNotes, 1u);
   EXPECT_EQ(totals.withWarnings, 1u);
   EXPECT_EQ(totals.withErrors, 1u);
 }

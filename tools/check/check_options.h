@@ -15,7 +15,7 @@ struct CheckOptions {
   Mode mode = Mode::kCheck;
   std::vector<std::string> paths;  // files, scripts and folders, in order
   bool json = false;
-  bool quiet = false;  // only files with a warning or an error
+  bool quiet = false;  // only the files with a finding, of any severity
   bool play = true;    // play every song, when the program has libgme
   double seconds = 3.0;
   bool secondsGiven = false;

@@ -79,7 +79,7 @@ class Run {
       DropLengthsOfRefusedSongs(report);
       totals_.Count(report);
       if (WorstSeverity(report) == Severity::kError) errors_ = true;
-      if (!options_.quiet || !IsClean(report)) {
+      if (!options_.quiet || WorstSeverity(report)) {  // -q: only the files with findings
         if (options_.json) {
           AppendJsonReport(report, out_);
         } else {

@@ -123,12 +123,6 @@ inline std::optional<Severity> WorstSeverity(const FileReport& report) {
   return worst;
 }
 
-// Whether the file counts as clean: no finding above a note.
-inline bool IsClean(const FileReport& report) {
-  const std::optional<Severity> worst = WorstSeverity(report);
-  return !worst || *worst == Severity::kNote;
-}
-
 }  // namespace kestrune::check
 
 #endif  // KESTRUNE_TOOLS_CHECK_FILE_REPORT_H_

@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
   }
 #endif
   // The reports are the run's result: when standard output cannot take them, the run has failed.
-  // A run that has nothing to say (-q over clean files) leaves standard output alone.
+  // A run that has nothing to say (-q over files without findings) leaves standard output alone.
   bool written = false;
   const int status = kestrune::check::RunCheck(options, parts, [&](std::string_view bytes) {
     written = true;

@@ -419,8 +419,10 @@ void RunTotals::Count(const FileReport& report) {
     ++withErrors;
   } else if (worst == Severity::kWarning) {
     ++withWarnings;
+  } else if (worst == Severity::kNote) {
+    ++withNotes;
   } else {
-    ++clean;
+    ++withoutFindings;
   }
 }
 
@@ -429,8 +431,10 @@ void AppendSummary(const RunTotals& totals, std::string& out) {
   out += totals.files == 1 ? " file, " : " files, ";
   AppendGrouped(out, totals.songs);
   out += totals.songs == 1 ? " song: " : " songs: ";
-  AppendGrouped(out, totals.clean);
-  out += " clean, ";
+  AppendGrouped(out, totals.withoutFindings);
+  out += " without findings, ";
+  AppendGrouped(out, totals.withNotes);
+  out += " with notes only, ";
   AppendGrouped(out, totals.withWarnings);
   out += " with warnings, ";
   AppendGrouped(out, totals.withErrors);
