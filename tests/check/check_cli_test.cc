@@ -303,20 +303,9 @@ TEST_F(CheckCli, ExitStatusAndQuiet) {
 // them, the run fails with status 1, never by SIGPIPE, whatever the findings were. A run that
 // has nothing to print, and a usage error, which goes to standard error, keep their status.
 TEST_F(CheckCli, OutputThatCannotBeWrittenFailsTheRun) {
-  using testing::StandardOutput;
   Write("dir/clean.ay", Clean());
   Write("dir/warning.ay", WithWarning());
   Write("error.ay", WithError());
-  const struct {
-    StandardOutput output;
-    const char* name;
-  } outputs[] = {
-#ifndef _WIN32
-      {StandardOutput::kFullDevice, "full device"},
-#endif
-      {StandardOutput::kClosed, "closed"},
-      {StandardOutput::kBrokenPipe, "broken pipe"},
-  };
   const struct {
     std::vector<std::string> arguments;
     int captured_status;  // with standard output a pipe that is read
@@ -340,7 +329,7 @@ TEST_F(CheckCli, OutputThatCannotBeWrittenFailsTheRun) {
     const testing::ProgramRun read = Check(c.arguments);
     EXPECT_EQ(read.exit_status, c.captured_status) << read.output;
     EXPECT_EQ(!read.output.empty(), c.prints);
-    for (const auto& o : outputs) {
+    for (const testing::LostOutput& o : testing::kLostOutputs) {
       SCOPED_TRACE(o.name);
       const testing::ProgramRun run =
           Check(c.arguments, {.output = o.output, .errors = testing::StandardError::kCaptured});
