@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FillSongResults(report, size > 0 ? data[0] : 0);
 
   std::string text;
-  kestrune::check::AppendTextReport(report, text);
+  kestrune::check::AppendTextReport(report, true, text);
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     FUZZ_CHECK(c == '\n' || (byte >= 0x20 && byte < 0x7F));

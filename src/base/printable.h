@@ -27,6 +27,12 @@ inline std::string QuoteBytes(std::string_view bytes) {
   return Printable(bytes, bytes.size(), HighBytes::kEscaped);
 }
 
+// A file name for a line of a report that a terminal shows: the name as it is when it is plain
+// text (printable ASCII and well-formed UTF-8, with no control character or character that
+// turns the text's direction, and no quote at its start); else QuoteBytes(name), so that no byte
+// of a name reaches a terminal as a control and a quoted name never looks like a plain one.
+std::string PrintableName(std::string_view name);
+
 // "#8000": a 16-bit value, an address, as scripts write it; more digits when it is larger.
 std::string HexAddress(std::int64_t address);
 

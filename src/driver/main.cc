@@ -7,9 +7,9 @@
 #include "builder/block_files.h"
 #include "builder/pipeline.h"
 #include "driver/output_name.h"
-#include "driver/print_text.h"
 #include "driver/process.h"
 #include "driver/report.h"
+#include "io/print_text.h"
 
 namespace {
 

@@ -30,12 +30,7 @@ std::string ProgramFileName(const std::vector<std::string>& arguments) {
   return std::string(ProgramName(arguments.empty() ? "" : arguments.front()));
 }
 
-bool HintsWanted() {
-  const char* setting = std::getenv("KESTRUNE_HINTS");
-  if (setting != nullptr && std::string_view(setting) == "1") return true;
-  if (setting != nullptr && std::string_view(setting) == "0") return false;
-  return ::isatty(2) != 0;
-}
+bool HintsWanted() { return HintsSetting().value_or(::isatty(2) != 0); }
 
 void WriteStandardError(const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stderr);

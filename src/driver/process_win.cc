@@ -78,12 +78,7 @@ std::string ProgramFileName(const std::vector<std::string>& arguments) {
   return std::string(ProgramName(ToAnsi(module)));
 }
 
-bool HintsWanted() {
-  const char* setting = std::getenv("KESTRUNE_HINTS");
-  if (setting != nullptr && std::string_view(setting) == "1") return true;
-  if (setting != nullptr && std::string_view(setting) == "0") return false;
-  return ::_isatty(2) != 0;
-}
+bool HintsWanted() { return HintsSetting().value_or(::_isatty(2) != 0); }
 
 void WriteStandardError(const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stderr);

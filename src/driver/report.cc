@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 
 namespace kestrune {
 namespace {
@@ -104,6 +105,15 @@ std::string FormatHints(const Status& status) {
   for (const std::string& hint : status.hints())
     text.append("kestrune: ").append(hint).append("\n");
   return text;
+}
+
+std::optional<bool> HintsSetting() {
+  const char* setting = std::getenv("KESTRUNE_HINTS");
+  if (setting == nullptr) return std::nullopt;
+  const std::string_view value = setting;
+  if (value == "1") return true;
+  if (value == "0") return false;
+  return std::nullopt;
 }
 
 std::string_view ProgramName(std::string_view invoked_as) {

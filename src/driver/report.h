@@ -2,6 +2,7 @@
 #ifndef KESTRUNE_DRIVER_REPORT_H_
 #define KESTRUNE_DRIVER_REPORT_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,10 @@ std::string FormatReport(const Status& status, std::string_view program_name);
 // The hints of a failure for a person, each line "kestrune: " and the hint, ended with LF;
 // empty when it has none.
 std::string FormatHints(const Status& status);
+
+// What the environment variable KESTRUNE_HINTS asks of the hints for a person: true when it is
+// "1" (always), false when it is "0" (never), nothing otherwise (the program decides).
+std::optional<bool> HintsSetting();
 
 // The program file's name without its folder, from the path it was started by.
 std::string_view ProgramName(std::string_view invoked_as);

@@ -31,6 +31,11 @@ std::string IoFailureReason(const Status& status) {
   return std::string();
 }
 
+std::string FailureReason(const Status& status) {
+  std::string reason = IoFailureReason(status);
+  return reason.empty() ? status.message() : reason;
+}
+
 Status InputFile::ReadExactly(char* buffer, std::size_t size, FailureSite site) {
   while (size > 0) {
     Result<std::size_t> got = ReadSome(buffer, size, site);

@@ -27,6 +27,10 @@ std::string IoFailureHint(FailureSite site, std::string_view path, std::string_v
 // has none, as for a failure that no file operation of the system made.
 std::string IoFailureReason(const Status& status);
 
+// The reason of a failed file operation, for a report: the system's own words when it gave them
+// ("Permission denied"), the failure's message otherwise.
+std::string FailureReason(const Status& status);
+
 #ifdef _WIN32
 // The name as the system's wide-character calls take it: the bytes read in the ANSI code page,
 // exactly as the system reads a byte-string name itself, then the full path in its "\\?\" form

@@ -147,11 +147,6 @@ BlockFileSource& MemoryUnpackFolder::BlockFiles() {
   return blocks_;
 }
 
-std::string FailureReason(const Status& status) {
-  std::string reason = IoFailureReason(status);
-  return reason.empty() ? status.message() : reason;
-}
-
 std::vector<std::string> BlockingFiles(const UnpackPlan& plan, std::string_view script_name,
                                        UnpackFolder& folder, bool force) {
   std::vector<std::string> lines;

@@ -136,10 +136,6 @@ class MemoryUnpackFolder : public UnpackFolder {
 // "-", "_" and ".", not "." or "..", so that it names a file inside the folder on every system.
 bool IsPlainFileName(std::string_view name);
 
-// The reason of a failed file operation, for a report: the system's own words when it gave them
-// ("Permission denied"), the failure's message otherwise.
-std::string FailureReason(const Status& status);
-
 // The files of `plan` (its block files, then `script_name`) that already exist in `folder`: one
 // report line for each. Without `force` every existing file is one; with it, only those that are
 // not plain files (folders, links, devices), which are never replaced. A name that cannot be

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
@@ -11,7 +12,9 @@
 #include "check_files.h"
 #include "check_input.h"
 #include "json_report.h"
+#include "support/file_bytes.h"
 #include "support/json_value.h"
+#include "support/run_program.h"
 #include "text_report.h"
 
 namespace kestrune::check {
@@ -71,7 +74,7 @@ TEST(TextReportTest, WholeText) {
   const FileReport report =
       CheckBytes("t.ay", PatchedSound([](AyCraft& c) { c.PutWord(sound::kPoints1 + 2, 0); }));
   std::string out;
-  AppendTextReport(report, out);
+  AppendTextReport(report, true, out);
   EXPECT_EQ(out,
             "t.ay: 2 songs, 159 bytes\n"
             "  versions        file 0, player 0\n"
@@ -124,7 +127,7 @@ TEST(TextReportTest, BlocksAndTexts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string out;
-    AppendTextReport(CheckBytes("t.ay", c.bytes), out);
+    AppendTextReport(CheckBytes("t.ay", c.bytes), true, out);
     EXPECT_NE(out.find(c.line), std::string::npos) << out;
   }
 }
@@ -142,7 +145,7 @@ TEST(TextReportTest, PlayAndLengthLines) {
   report.lengths.resize(2);
   report.lengths[1] = SongLength{SongLength::End::kLoop, 50, 384, true, 818, 150, 50, 384};
   std::string out;
-  AppendTextReport(report, out);
+  AppendTextReport(report, true, out);
   EXPECT_NE(out.find("    memory        ................................-...............-........"
                      ".......\n"
                      "    play          starts, warning \"Missing file data\", level -12.3 dBFS, "
@@ -170,7 +173,7 @@ TEST(TextReportTest, PlayAndLengthLines) {
   for (const auto& [play, text] : plays) {
     report.play[0] = play;
     std::string lines;
-    AppendTextReport(report, lines);
+    AppendTextReport(report, true, lines);
     EXPECT_NE(lines.find("    play          " + text + "\n    found length"), std::string::npos)
         << lines;
   }
@@ -207,7 +210,7 @@ TEST(TextReportTest, LengthLines) {
     SCOPED_TRACE(text);
     report.lengths[0] = length;
     std::string out;
-    AppendTextReport(report, out);
+    AppendTextReport(report, true, out);
     EXPECT_NE(out.find("    found length  " + text + "\n  song 1"), std::string::npos) << out;
     EXPECT_EQ(out.find("script lines"), std::string::npos);
   }
@@ -215,7 +218,7 @@ TEST(TextReportTest, LengthLines) {
   report.script = true;
   report.lengths[0] = cases[0].first;
   std::string script;
-  AppendTextReport(report, script);
+  AppendTextReport(report, true, script);
   EXPECT_NE(script.find("(250)\n    script lines  songlength = 0:40.98\n"
                         "                  fadelength = 0:05\n  song 1"),
             std::string::npos)
@@ -228,7 +231,7 @@ TEST(TextReportTest, LengthLines) {
   crash.detail = "signal 11";
   report.findings.push_back(crash);
   std::string crashed;
-  AppendTextReport(report, crashed);
+  AppendTextReport(report, true, crashed);
   EXPECT_NE(crashed.find("    found length  not measured: length-crash at 24\n"), std::string::npos)
       << crashed;
 }
@@ -239,7 +242,7 @@ TEST(TextReportTest, NotPlayedForAReason) {
       CheckBytes("t.ay", PatchedSound([](AyCraft& c) { c.PutWord(sound::kList1 + 4, 0); }));
   report.play.resize(2);
   std::string out;
-  AppendTextReport(report, out);
+  AppendTextReport(report, true, out);
   EXPECT_NE(out.find("    play          not played: null-pointer at 86\n"), std::string::npos)
       << out;
   EXPECT_NE(out.find("    error    null-pointer             at 86      song 1, block 0, block data "
@@ -251,17 +254,21 @@ TEST(TextReportTest, NotPlayedForAReason) {
 
 TEST(TextReportTest, SummaryLine) {
   std::string out;
-  AppendSummary(RunTotals{1234, 2019, 1180, 41, 13}, out);
-  EXPECT_EQ(out, "1,234 files, 2,019 songs: 1,180 clean, 41 with warnings, 13 with errors\n");
+  AppendSummary(RunTotals{1234, 2019, 1100, 80, 41, 13}, out);
+  EXPECT_EQ(out,
+            "1,234 files, 2,019 songs: 1,100 without findings, 80 with notes only, 41 with "
+            "warnings, 13 with errors\n");
   out.clear();
-  AppendSummary(RunTotals{1, 1, 1, 0, 0}, out);
-  EXPECT_EQ(out, "1 file, 1 song: 1 clean, 0 with warnings, 0 with errors\n");
+  AppendSummary(RunTotals{1, 1, 1, 0, 0, 0}, out);
+  EXPECT_EQ(out,
+            "1 file, 1 song: 1 without findings, 0 with notes only, 0 with warnings, 0 with "
+            "errors\n");
 }
 
 TEST(TextReportTest, TotalsCountByTheWorstFinding) {
   RunTotals totals;
-  totals.Count(CheckBytes("a", testing::SoundTwoSongs()));  // clean
-  totals.Count(CheckBytes(                                  // a note only: clean
+  totals.Count(CheckBytes("a", testing::SoundTwoSongs()));  // no finding
+  totals.Count(CheckBytes(                                  // a note only
       "b", PatchedSound([](AyCraft& c) { c.PutWord(sound::kPoints1 + 2, 0); })));
   totals.Count(CheckBytes(  // a warning and a note
       "c", PatchedSound([](AyCraft& c) {
@@ -270,7 +277,8 @@ TEST(TextReportTest, TotalsCountByTheWorstFinding) {
   totals.Count(CheckBytes("d", "nothing"));  // errors, no songs
   EXPECT_EQ(totals.files, 4u);
   EXPECT_EQ(totals.songs, 6u);
-  EXPECT_EQ(totals.clean, 2u);
+  EXPECT_EQ(totals.withoutFindings, 1u);
+  EXPECT_EQ(totals.withNotes, 1u);
   EXPECT_EQ(totals.withWarnings, 1u);
   EXPECT_EQ(totals.withErrors, 1u);
 }
@@ -379,6 +387,57 @@ TEST(JsonReportTest, FilesWithoutAnInspection) {
   EXPECT_TRUE(only.Find("players")->array.empty());
   EXPECT_EQ(only.Find("message")->Bytes(), "the file cannot be read: File not found");
   EXPECT_EQ(json.Find("play"), nullptr);
+}
+
+// A script that does not build: the finding's detail is kestrune's report without the line end
+// that closes it, and the JSON string of its message holds no control byte, the line end within
+// the report escaped, and reads back as the report's bytes.
+TEST(JsonReportTest, ScriptsThatDoNotBuild) {
+  const std::filesystem::path folder = testing::MakeTemporaryFolder("kestrune-check-json-");
+  testing::WriteFile(folder / "bad.ini", "newsong\r\nsonglength = 1x\r\n");
+  const struct {
+    std::string name;
+    std::string detail;
+  } cases[] = {
+      {"bad.ini", "Error in line number 2: Can not evalute numeric value"},
+      {"gone.ini", "Exception EInOutError in module kestrune at 00401010.\nFile not found."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CheckInput input;
+    input.path = (folder / c.name).string();
+    input.script = true;
+    const FileReport report = CheckOne(input);
+    ASSERT_EQ(report.findings.size(), 1u);
+    EXPECT_EQ(report.findings[0].detail, c.detail);
+    EXPECT_EQ(report.buildReport, c.detail + "\r\n") << "kestrune's report, as it prints it";
+    std::string out;
+    AppendJsonReport(report, out);
+    for (std::size_t i = 0; i + 1 < out.size(); ++i) {
+      EXPECT_GE(static_cast<unsigned char>(out[i]), 0x20) << "a control byte at " << i;
+    }
+    const JsonValue json = ParsedLine(out);
+    const JsonValue& finding = json.Find("findings")->array.at(0);
+    EXPECT_EQ(finding.Find("code")->Bytes(), "script-error");
+    EXPECT_EQ(finding.Find("message")->Bytes(),
+              "the script does not build, and kestrune reports: " + c.detail);
+  }
+  // Whatever a detail holds reaches the JSON text escaped and comes back byte for byte.
+  FileReport report;
+  report.path = "x.ay";
+  Finding finding;
+  finding.kind = FindingKind::kUnreadableFile;
+  finding.detail = std::string("a\r\nb\tc\x01\x1F\x7F\"\\\xE9", 13);
+  report.findings.push_back(finding);
+  std::string out;
+  AppendJsonReport(report, out);
+  EXPECT_NE(out.find("a\\u000D\\u000Ab\\u0009c\\u0001\\u001F\\u007F\\\"\\\\\\u00E9"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(ParsedLine(out).Find("findings")->array.at(0).Find("message")->Bytes(),
+            "the file cannot be read: " + finding.detail);
+  std::error_code error;
+  std::filesystem::remove_all(folder, error);
 }
 
 // Song data and points that are not there are null, not zero; a length found by emulation is an

@@ -125,16 +125,6 @@ TEST_F(CliTest, ArgumentsOtherThanOneScript) {
 // of its report; a broken pipe under a report is left out, as it ends that run by SIGPIPE.
 TEST_F(CliTest, TextAskedForThatCannotBeWrittenIsNoSuccess) {
   using testing::StandardOutput;
-  const struct {
-    StandardOutput output;
-    const char* name;
-  } outputs[] = {
-#ifndef _WIN32
-      {StandardOutput::kFullDevice, "full device"},
-#endif
-      {StandardOutput::kClosed, "closed"},
-      {StandardOutput::kBrokenPipe, "broken pipe"},
-  };
   WriteFile(folder_ / "block.bin", std::string(16, '\x76'));
   WriteFile(folder_ / "good.ini", SongLines("block.bin"));
   WriteFile(folder_ / "bad.ini", "bogus\r\n");
@@ -146,12 +136,13 @@ TEST_F(CliTest, TextAskedForThatCannotBeWrittenIsNoSuccess) {
       {{"--help"}, 1, true},   {{"-h"}, 1, true}, {{"--version"}, 1, true}, {{"good.ini"}, 0, true},
       {{"bad.ini"}, 1, false}, {{}, 2, false},    {{"a", "b"}, 2, false},
   };
-  for (const auto& o : outputs) {
+  for (const testing::LostOutput& o : testing::kLostOutputs) {
     for (const auto& c : cases) {
       if (o.output == StandardOutput::kBrokenPipe && !c.under_broken_pipe) continue;
       SCOPED_TRACE(std::string(o.name) + " " + ::testing::PrintToString(c.arguments));
       fs::remove(folder_ / "good.ay");
-      const ProgramRun run = testing::RunProgram(KESTRUNE_BINARY, c.arguments, folder_, {.output = o.output});
+      const ProgramRun run =
+          testing::RunProgram(KESTRUNE_BINARY, c.arguments, folder_, {.output = o.output});
       EXPECT_EQ(run.exit_status, c.exit_status);
       EXPECT_EQ(fs::exists(folder_ / "good.ay"),
                 c.arguments == std::vector<std::string>{"good.ini"});

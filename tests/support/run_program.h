@@ -35,6 +35,21 @@ enum class StandardOutput {
 #endif
 };
 
+// A standard output that cannot take what the program writes, and its name for a test's trace.
+struct LostOutput {
+  StandardOutput output;
+  const char* name;
+};
+
+// Every kind of them: for the tests of a text that must reach standard output.
+inline constexpr LostOutput kLostOutputs[] = {
+#ifndef _WIN32
+    {StandardOutput::kFullDevice, "full device"},
+#endif
+    {StandardOutput::kClosed, "closed"},
+    {StandardOutput::kBrokenPipe, "broken pipe"},
+};
+
 #ifndef _WIN32
 // Where the program's standard error goes.
 enum class StandardError {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "io/file_access.h"
 #include "support/file_bytes.h"
 #include "support/run_program.h"
 

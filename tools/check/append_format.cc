@@ -10,14 +10,17 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 bool Printable(unsigned char c) { return c >= 0x20 && c < 0x7F; }
 
-// How a byte stands in a quoted text (kQuoted), a message (kMessage) or a JSON string (kJson):
-// as it is, after a backslash, or as a hexadecimal escape of its code.
-enum class Style { kMessage, kQuoted, kJson };
+// How a byte stands in a quoted text (kQuoted), a message (kMessage), a line of another
+// program's report (kLine) or a JSON string (kJson): as it is, after a backslash, or as a
+// hexadecimal escape of its code.
+enum class Style { kMessage, kLine, kQuoted, kJson };
 
 template <Style kStyle>
 std::size_t EscapedLength(unsigned char byte) {
-  if (kStyle != Style::kMessage && (byte == '"' || byte == '\\')) return 2;
-  if (Printable(byte)) return 1;
+  if ((kStyle == Style::kQuoted || kStyle == Style::kJson) && (byte == '"' || byte == '\\')) {
+    return 2;
+  }
+  if (Printable(byte) || (kStyle == Style::kLine && byte >= 0x80)) return 1;
   return kStyle == Style::kJson ? 6 : 4;
 }
 
@@ -127,6 +130,20 @@ void AppendPadded(std::string& out, std::string_view text, std::size_t width) {
 
 void AppendPrintable(std::string& out, std::string_view bytes) {
   AppendEscaped<Style::kMessage>(out, bytes);
+}
+
+void AppendOneLine(std::string& out, std::string_view bytes) {
+  const std::size_t end = bytes.find_last_not_of("\r\n ");
+  bytes = bytes.substr(0, end == std::string_view::npos ? 0 : end + 1);
+  std::string line(bytes);
+  for (char& c : line) {
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  AppendPrintable(out, line);
+}
+
+void AppendWithoutControls(std::string& out, std::string_view bytes) {
+  AppendEscaped<Style::kLine>(out, bytes);
 }
 
 void AppendQuotedText(std::string& out, std::string_view bytes) {

@@ -33,6 +33,14 @@ void AppendPadded(std::string& out, std::string_view text, std::size_t width);
 // The bytes of a message, printable ASCII as it is and every other byte as \xHH.
 void AppendPrintable(std::string& out, std::string_view bytes);
 
+// A text of several lines (another program's report) as one line of a message: its line ends as
+// blanks, those at its end dropped, and then as AppendPrintable.
+void AppendOneLine(std::string& out, std::string_view bytes);
+
+// The bytes of a line of another program's report: the control bytes (below 32, and 127) as
+// \xHH, every other byte as it is, as the program's own reports show a text.
+void AppendWithoutControls(std::string& out, std::string_view bytes);
+
 // The bytes of a text between double quotes, printable ASCII as it is and every other byte, the
 // quote and the backslash escaped as \xHH, \" and \\: nothing of the text is lost and nothing
 // reaches a terminal as a control character.

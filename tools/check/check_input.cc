@@ -31,6 +31,9 @@ void InspectInto(FileReport& report, std::string bytes) {
   report.inspection = Inspect(*report.bytes);
 }
 
+// Why a file that is no regular file is not read, in the system's manner.
+constexpr std::string_view kNotRegular = "Not a regular file";
+
 // The whole file, read with one read when the system gives it all at once; or the failure.
 Result<std::string> ReadWhole(const std::string& path, bool* too_large) {
   Result<InputFile> opened = InputFile::Open(path, /*nonblocking=*/true, FailureSite::kOpenScript);
@@ -40,7 +43,9 @@ Result<std::string> ReadWhole(const std::string& path, bool* too_large) {
   if (!info.ok()) return info.status();
   if (!info.value().regular) {
     // A folder, a device or a FIFO: nothing a player would load.
-    return FailUnhandled(kIoAccessDenied, FailureSite::kStatScript);
+    Status failure = FailUnhandled(kIoAccessDenied, FailureSite::kStatScript);
+    failure.AddHint(IoFailureHint(FailureSite::kStatScript, path, kNotRegular));
+    return failure;
   }
   if (info.value().size > kMaxFileBytes) {
     *too_large = true;
@@ -83,9 +88,13 @@ FileReport CheckOne(const CheckInput& input) {
     Result<std::string> image = BuildAyImageFromScript(input.path, block_files);
     if (!image.ok()) {
       const std::string text = FormatReport(image.status(), kBuilderName);
-      FileReport report = Failed(input.path, true, FindingKind::kScriptError, text);
-      // kestrune's report as it prints it, and the hints it gives a person beside it.
-      report.buildReport = text + FormatHints(image.status());
+      // The finding's detail is the report without the line end that closes it; the lines
+      // within keep theirs.
+      const std::size_t end = text.find_last_not_of("\r\n");
+      FileReport report = Failed(input.path, true, FindingKind::kScriptError,
+                                 text.substr(0, end == std::string::npos ? 0 : end + 1));
+      report.buildReport = text;
+      report.buildHints = image.status().hints();
       return report;
     }
     FileReport report;
@@ -97,7 +106,8 @@ FileReport CheckOne(const CheckInput& input) {
   bool too_large = false;
   Result<std::string> bytes = ReadWhole(input.path, &too_large);
   if (!bytes.ok()) {
-    return Failed(input.path, false, FindingKind::kUnreadableFile, bytes.status().message());
+    // The system's own words for what went wrong: "Permission denied", "Not a directory".
+    return Failed(input.path, false, FindingKind::kUnreadableFile, FailureReason(bytes.status()));
   }
   if (too_large) return Failed(input.path, false, FindingKind::kFileTooLarge, std::string());
   return CheckBytes(input.path, std::move(bytes).value());

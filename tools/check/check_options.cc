@@ -74,6 +74,11 @@ ParsedOptions Fail(std::string message) {
 
 }  // namespace
 
+std::chrono::milliseconds ChildTimeLimit(const CheckOptions& options, double base, double seconds) {
+  const double limit = options.timeLimit > 0 ? options.timeLimit : base + seconds;
+  return std::chrono::milliseconds(static_cast<long long>(limit * 1000.0));
+}
+
 ParsedOptions ParseCheckOptions(const std::vector<std::string>& arguments) {
   CheckOptions options;
   bool only_paths = false;
@@ -223,7 +228,7 @@ kestrune would build it, then inspected.
 
 Options:
   --json            one JSON object per file per line instead of text
-  -q, --quiet       only the files with a warning or an error
+  -q, --quiet       only the files with findings (errors, warnings or notes)
   --no-play         no play checks, only structure and findings
   --seconds S       play each song S seconds (default 3; up to 3600)
   -j N, --jobs N    N play checks or length searches at once, each in a child
@@ -253,7 +258,8 @@ Song lengths, found by running each song's Z80 code (with libz80ex):
 Exit status:
   0  no file has an error finding
   1  a file has one (a file that cannot be read or a script that does not build
-     counts as one), or the WAV file could not be made
+     counts as one), standard output could not take the report, or the WAV
+     file could not be made
   2  wrong arguments
 
 Manual: man kestrune-check, or doc/kestrune-check.1 in the source.

@@ -2,6 +2,7 @@
 #ifndef KESTRUNE_TOOLS_CHECK_CHECK_OPTIONS_H_
 #define KESTRUNE_TOOLS_CHECK_CHECK_OPTIONS_H_
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,14 +15,17 @@ struct CheckOptions {
   Mode mode = Mode::kCheck;
   std::vector<std::string> paths;  // files, scripts and folders, in order
   bool json = false;
-  bool quiet = false;  // only files with a warning or an error
+  bool quiet = false;  // only the files with a finding, of any severity
   bool play = true;    // play every song, when the program has libgme
   double seconds = 3.0;
   bool secondsGiven = false;
   int jobs = 0;            // play checks at once; 0: one per processor
   double timeLimit = 0.0;  // seconds a play check may take; 0: kDefaultTimeLimitBase + seconds
-  std::string wav;         // --wav OUT.wav
-  int track = 1;           // --track N, from 1
+  // The hints kestrune gives a person beside the report of a script that does not build: part
+  // of the text report unless the environment's KESTRUNE_HINTS is "0". Not a command-line option.
+  bool hints = true;
+  std::string wav;  // --wav OUT.wav
+  int track = 1;    // --track N, from 1
   // The song lengths found by emulation (--length), and how the search runs. Frames are 1/50 s.
   bool length = false;
   std::uint32_t loops = 2;             // --loops N: periods in a suggested length
@@ -43,6 +47,15 @@ inline constexpr std::uint32_t kMaxFrameTstates = 1000000;
 // A length search still running after this many seconds, and a fifth of its window's, is
 // stopped: the window bounds its work, so only a fault of the emulator could make it run so long.
 inline constexpr double kDefaultLengthTimeLimitBase = 60.0;
+
+// The exit statuses of kestrune-check.
+inline constexpr int kExitGood = 0;     // no error finding
+inline constexpr int kExitProblem = 1;  // an error finding, or what was asked for failed
+inline constexpr int kExitUsage = 2;    // the command line is wrong
+
+// The time limit of a child process that plays or measures a song: --time-limit, else `base`
+// and `seconds`.
+std::chrono::milliseconds ChildTimeLimit(const CheckOptions& options, double base, double seconds);
 
 struct ParsedOptions {
   std::optional<CheckOptions> options;

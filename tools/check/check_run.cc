@@ -79,11 +79,11 @@ class Run {
       DropLengthsOfRefusedSongs(report);
       totals_.Count(report);
       if (WorstSeverity(report) == Severity::kError) errors_ = true;
-      if (!options_.quiet || !IsClean(report)) {
+      if (!options_.quiet || WorstSeverity(report)) {  // -q: only the files with findings
         if (options_.json) {
           AppendJsonReport(report, out_);
         } else {
-          AppendTextReport(report, out_);
+          AppendTextReport(report, options_.hints, out_);
         }
       }
       waiting_.pop_front();

@@ -76,8 +76,10 @@ struct FileReport {
   // views stay valid wherever the report moves, and the play checks can use them.
   std::shared_ptr<const std::string> bytes;
   std::optional<Inspection> inspection;  // absent when the file could not be read or built
-  // kestrune's report for a script that did not build, as it prints it, then its hints
+  // kestrune's report for a script that did not build, as it prints it, and the hints it gives
+  // a person beside it (each without the "kestrune: " before it)
   std::string buildReport;
+  std::vector<std::string> buildHints;
   // The findings beyond the inspection's: the file could not be read or built, or playing the
   // songs showed them.
   std::vector<Finding> findings;
@@ -119,12 +121,6 @@ inline std::optional<Severity> WorstSeverity(const FileReport& report) {
     if (!worst || finding.severity() > *worst) worst = finding.severity();
   });
   return worst;
-}
-
-// Whether the file counts as clean: no finding above a note.
-inline bool IsClean(const FileReport& report) {
-  const std::optional<Severity> worst = WorstSeverity(report);
-  return !worst || *worst == Severity::kNote;
 }
 
 }  // namespace kestrune::check

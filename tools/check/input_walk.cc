@@ -59,7 +59,8 @@ class Walk {
     if (error) {
       CheckInput input;
       input.path = folder.string();
-      input.walkFailure = IoFailure(error.value(), input.path, FailureSite::kOpenScript).message();
+      input.walkFailure =
+          FailureReason(IoFailure(error.value(), input.path, FailureSite::kOpenScript));
       visit_(std::move(input));
       return;
     }

@@ -1,8 +1,10 @@
 #include "text_report.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "append_format.h"
+#include "base/printable.h"
 #include "unpack/script_values.h"
 
 namespace kestrune::check {
@@ -325,24 +327,37 @@ void AppendFinding(std::string& out, const Finding& finding) {
   out.append(width < 10 ? 11 - width : 1, ' ');
   AppendFindingPlaceAndMeaning(finding, out);
   if (!finding.detail.empty()) {
-    // What libgme or kestrune said: its line ends (of a report) as blanks, anything else that is
-    // not printable escaped.
-    std::string detail = finding.detail;
-    for (char& c : detail) {
-      if (c == '\r' || c == '\n') c = ' ';
-    }
-    while (!detail.empty() && detail.back() == ' ') detail.pop_back();
+    // What libgme or kestrune said, of one line or several (a report).
     out += ": ";
-    AppendPrintable(out, detail);
+    AppendOneLine(out, finding.detail);
   }
   AppendPlayers(out, rule.players);
   out += '\n';
 }
 
+// A script's failure as kestrune prints it, byte for byte, and when `hints` the hints it gives a
+// person as it writes them, "kestrune: " before each: but for a control byte (of a name, say),
+// which reaches no terminal; the report keeps its line ends.
+void AppendBuildReport(const FileReport& report, bool hints, std::string& out) {
+  const std::string_view text = report.buildReport;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find_first_of("\r\n", at), text.size());
+    AppendWithoutControls(out, text.substr(at, end - at));
+    at = std::min(text.find_first_not_of("\r\n", end), text.size());
+    out.append(text.substr(end, at - end));
+  }
+  if (!hints) return;
+  for (const std::string& hint : report.buildHints) {
+    out += "kestrune: ";
+    AppendWithoutControls(out, hint);
+    out += '\n';
+  }
+}
+
 }  // namespace
 
-void AppendTextReport(const FileReport& report, std::string& out) {
-  out += report.path;
+void AppendTextReport(const FileReport& report, bool hints, std::string& out) {
+  out += PrintableName(report.path);
   const int songs = report.SongCount();
   if (report.inspection) {
     out += report.script ? ": script built in memory, " : ": ";
@@ -355,8 +370,7 @@ void AppendTextReport(const FileReport& report, std::string& out) {
   } else {
     out += report.script ? ": script not built\n" : ": not read\n";
   }
-  // A script's failure as kestrune prints it, byte for byte.
-  out += report.buildReport;
+  AppendBuildReport(report, hints, out);
   if (report.inspection && report.inspection->read.file) {
     const Inspection& inspection = *report.inspection;
     const AyFile& file = *inspection.read.file;
@@ -405,8 +419,10 @@ void RunTotals::Count(const FileReport& report) {
     ++withErrors;
   } else if (worst == Severity::kWarning) {
     ++withWarnings;
+  } else if (worst == Severity::kNote) {
+    ++withNotes;
   } else {
-    ++clean;
+    ++withoutFindings;
   }
 }
 
@@ -415,8 +431,10 @@ void AppendSummary(const RunTotals& totals, std::string& out) {
   out += totals.files == 1 ? " file, " : " files, ";
   AppendGrouped(out, totals.songs);
   out += totals.songs == 1 ? " song: " : " songs: ";
-  AppendGrouped(out, totals.clean);
-  out += " clean, ";
+  AppendGrouped(out, totals.withoutFindings);
+  out += " without findings, ";
+  AppendGrouped(out, totals.withNotes);
+  out += " with notes only, ";
   AppendGrouped(out, totals.withWarnings);
   out += " with warnings, ";
   AppendGrouped(out, totals.withErrors);

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/print_text.h"
 #include "driver/process.h"
+#include "io/print_text.h"
 #include "unpack/unpack_command.h"
 
 namespace {
