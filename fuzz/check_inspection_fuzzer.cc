@@ -1,7 +1,8 @@
 // kestrune-check's whole inspection of any bytes, and both its outputs: whatever the bytes, the
 // inspection ends, every song it keeps from libgme names a finding that is there, the text is
-// printable ASCII in lines, the JSON is one valid line, and both stay bounded by what the file
-// holds. Play and length results of every kind are filled in, so that their output is run too.
+// printable ASCII in lines, the JSON is one valid line, and both stay bounded by the findings,
+// songs, blocks and texts the file holds. Play and length results of every kind are filled in, so
+// that their output is run too.
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -9,6 +10,7 @@
 #include <string_view>
 
 #include "check_input.h"
+#include "format/ay_reader.h"
 #include "fuzz_target.h"
 #include "json_report.h"
 #include "support/json_value.h"
@@ -60,6 +62,16 @@ std::size_t Items(const FileReport& report) {
   return items;
 }
 
+// The bytes of the texts the outputs show whole, each time it is shown: the author, misc and
+// ripper texts and every song's name, which songs may share.
+std::size_t TextBytes(const FileReport& report) {
+  if (!report.inspection || !report.inspection->read.file) return 0;
+  const kestrune::AyFile& file = *report.inspection->read.file;
+  std::size_t bytes = file.author.bytes.size() + file.misc.bytes.size() + file.ripper.size();
+  for (const kestrune::AySong& song : file.songs) bytes += song.name.bytes.size();
+  return bytes;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -85,14 +97,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto byte = static_cast<unsigned char>(c);
     FUZZ_CHECK(c == '\n' || (byte >= 0x20 && byte < 0x7F));
   }
-  // The longest line is a finding's, under 512 characters.
-  FUZZ_CHECK(text.size() <= 512 * Items(report));
+  // The longest line is a finding's, under 512 characters, or a text's, each byte written in at
+  // most 4 characters.
+  FUZZ_CHECK(text.size() <= 512 * Items(report) + 4 * TextBytes(report));
 
   std::string json;
   kestrune::check::AppendJsonReport(report, json);
   FUZZ_CHECK(!json.empty() && json.back() == '\n');
   FUZZ_CHECK(json.find('\n') == json.size() - 1);
-  FUZZ_CHECK(json.size() <= 1024 + 512 * Items(report) + 6 * size);
+  FUZZ_CHECK(json.size() <= 1024 + 512 * Items(report) + 6 * TextBytes(report));
   const std::optional<kestrune::testing::JsonValue> parsed =
       kestrune::testing::ParseJson(std::string_view(json).substr(0, json.size() - 1));
   FUZZ_CHECK(parsed.has_value());

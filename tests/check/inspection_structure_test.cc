@@ -2,12 +2,16 @@
 // share data in the file, and each song's memory map.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "builder/block_files.h"
 #include "builder/pipeline.h"
 #include "check_files.h"
+#include "format/ay_reader.h"
+#include "format/ay_records.h"
 #include "inspection.h"
 #include "support/script_text.h"
 
@@ -123,6 +127,54 @@ TEST(InspectionStructureTest, PartlySharedData) {
     c.Point(sound::kList1 + 4, sound::kBlockData0 + 35);  // right after 0.1
   }));
   EXPECT_EQ(touching.songs[1].blocks[0].sharedCount, 0);
+}
+
+// As many blocks as the reader follows, their data all starting at one place of the file, each one
+// byte longer than the one before: every block overlaps every other, and each still learns how
+// many and lists the first of them.
+TEST(InspectionStructureTest, EveryBlockSharingWithEveryOther) {
+  constexpr std::size_t kBlocks = kMaxBlockEntries - 2;
+  constexpr std::size_t kTable = kRecordSize<ModuleHeader>;
+  constexpr std::size_t kData = kTable + kRecordSize<SongEntry>;
+  constexpr std::size_t kPoints = kData + kRecordSize<SongData>;
+  constexpr std::size_t kList = kPoints + kRecordSize<SongPoints>;
+  constexpr std::size_t kShared = 25000;  // within a pointer's reach of every entry
+  AyCraft craft;
+  craft.Put(0, ModuleHeader{}).Point(kFieldOffset<&ModuleHeader::songsPtr>, kTable);
+  craft.Point(kTable + kFieldOffset<&SongEntry::dataPtr>, kData);
+  SongData data;
+  data.songLength = 100;
+  craft.Put(kData, data);
+  craft.Point(kData + kFieldOffset<&SongData::pointsPtr>, kPoints);
+  craft.Point(kData + kFieldOffset<&SongData::addressesPtr>, kList);
+  craft.Put(kPoints, SongPoints{0xF000, 0x8000, 0x8003});
+  for (std::size_t b = 0; b < kBlocks; ++b) {
+    const std::size_t entry = kList + b * kRecordSize<BlockEntry>;
+    craft.Put(entry, BlockEntry{0x4000, static_cast<std::uint16_t>(b + 1), 0});
+    craft.Point(entry + kFieldOffset<&BlockEntry::offset>, kShared);
+  }
+  craft.PutWord(kList + kBlocks * kRecordSize<BlockEntry>, 0);
+  craft.Resize(std::max(craft.size(), kShared + kBlocks));
+
+  const Inspection inspection = Inspect(craft.bytes());
+  ASSERT_EQ(inspection.songs.size(), 1u);
+  const std::vector<InspectedBlock>& blocks = inspection.songs[0].blocks;
+  ASSERT_EQ(blocks.size(), kBlocks);
+  struct Case {
+    std::size_t block;
+    std::vector<int> listed;
+  };
+  for (const Case& c :
+       std::vector<Case>{{0, {1, 2, 3, 4}}, {2, {0, 1, 3, 4}}, {kBlocks - 1, {0, 1, 2, 3}}}) {
+    SCOPED_TRACE(c.block);
+    EXPECT_EQ(blocks[c.block].sharedCount, static_cast<int>(kBlocks) - 1);
+    std::vector<int> listed;
+    for (const BlockRef& other : blocks[c.block].sharedWith) {
+      EXPECT_EQ(other.song, 0);
+      listed.push_back(other.block);
+    }
+    EXPECT_EQ(listed, c.listed);
+  }
 }
 
 }  // namespace

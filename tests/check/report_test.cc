@@ -366,6 +366,33 @@ TEST(JsonReportTest, EveryByteKept) {
   EXPECT_EQ(json.Find("author")->Bytes(), all);
 }
 
+// A text far longer than a finding's line, which both songs take as their name too: written whole
+// wherever it is shown, each byte escaped, and read back whole from the JSON.
+TEST(JsonReportTest, LongTextShownWholeInBothOutputs) {
+  const std::string text(300, '\xE2');
+  AyCraft craft;
+  craft.PutBytes(0, testing::SoundTwoSongs());
+  craft.PutText(sound::kSize, text).Point(12, sound::kSize);
+  craft.Point(sound::kTable, sound::kSize).Point(sound::kTable + 4, sound::kSize);
+  const FileReport report = CheckBytes("t.ay", craft.bytes());
+  std::string quoted = "\"";
+  for (std::size_t i = 0; i < text.size(); ++i) quoted += "\\xE2";
+  quoted += "\"\n";
+  std::string out;
+  AppendTextReport(report, out);
+  for (const std::string label :
+       {"  author          ", "  song 0          ", "  song 1          "}) {
+    EXPECT_NE(out.find(label + quoted), std::string::npos) << label;
+  }
+  std::string json;
+  AppendJsonReport(report, json);
+  const JsonValue parsed = ParsedLine(json);
+  EXPECT_EQ(parsed.Find("author")->Bytes(), text);
+  const std::vector<JsonValue>& songs = parsed.Find("songs")->array;
+  ASSERT_EQ(songs.size(), 2u);
+  for (const JsonValue& song : songs) EXPECT_EQ(song.Find("name")->Bytes(), text);
+}
+
 TEST(JsonReportTest, FilesWithoutAnInspection) {
   FileReport report;
   report.path = "gone.ay";

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <utility>
 
+#include "overlapping_stretches.h"
+
 namespace kestrune::check {
 namespace {
+
+static_assert(kListedOverlaps == InspectedBlock::kListedShares);
 
 // The address ranges of the players' start-up code: the driver loop that libgme writes at #0000
 // after loading the blocks, and the interrupt vector #0038, where it writes an EI before the RET
@@ -196,81 +200,31 @@ class Inspector {
     }
   }
 
-  // Which blocks' data overlap in the file. Blocks with the same data (a block file that several
-  // songs name) form one group; each group is compared with the groups that begin before its
-  // data end, so the work grows with the pairs of distinct stretches of data that overlap, not
-  // with the pairs of blocks.
+  // Which blocks' data overlap in the file, the others listed in song and block order: the order
+  // in which the stretches are gathered.
   void FindSharedData() {
     const AyFile& file = *in_.read.file;
-    std::vector<Data>& data = data_;
-    data.clear();
+    stretches_.clear();
+    refs_.clear();
     for (std::size_t i = 0; i < file.songs.size(); ++i) {
       for (std::size_t j = 0; j < file.songs[i].blocks.size(); ++j) {
         const AyBlock& block = file.songs[i].blocks[j];
         if (block.data.empty()) continue;
-        data.push_back({block.dataPosition,
-                        block.dataPosition + static_cast<std::int64_t>(block.data.size()),
-                        {static_cast<int>(i), static_cast<int>(j)}});
+        stretches_.push_back({block.dataPosition,
+                              block.dataPosition + static_cast<std::int64_t>(block.data.size())});
+        refs_.push_back({static_cast<int>(i), static_cast<int>(j)});
       }
     }
-    if (data.size() < 2) return;
-    std::sort(data.begin(), data.end(), [](const Data& a, const Data& b) {
-      if (a.begin != b.begin) return a.begin < b.begin;
-      if (a.end != b.end) return a.end < b.end;
-      return Before(a.ref, b.ref);
-    });
-    // The groups: runs of the same stretch, their members in song and block order.
-    struct Group {
-      std::size_t first;  // in `data`
-      std::size_t count;
-    };
-    std::vector<Group> groups;
-    for (std::size_t k = 0; k < data.size(); ++k) {
-      if (k > 0 && data[k].begin == data[k - 1].begin && data[k].end == data[k - 1].end) {
-        ++groups.back().count;
-      } else {
-        groups.push_back({k, 1});
+    FindOverlappingStretches(stretches_, overlaps_);
+    for (std::size_t k = 0; k < refs_.size(); ++k) {
+      const StretchOverlaps& overlaps = overlaps_[k];
+      InspectedBlock& block = in_.songs[static_cast<std::size_t>(refs_[k].song)]
+                                  .blocks[static_cast<std::size_t>(refs_[k].block)];
+      block.sharedCount = overlaps.others;
+      for (std::size_t n = 0; n < overlaps.listed; ++n) {
+        block.sharedWith[n] = refs_[overlaps.first[n]];
       }
     }
-    // Per group, the groups it overlaps (itself included), as pairs of group numbers.
-    std::vector<std::vector<std::size_t>> overlapping(groups.size());
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-      overlapping[g].push_back(g);
-      const std::int64_t end = data[groups[g].first].end;
-      for (std::size_t h = g + 1; h < groups.size() && data[groups[h].first].begin < end; ++h) {
-        overlapping[g].push_back(h);
-        overlapping[h].push_back(g);
-      }
-    }
-    constexpr int kListed = InspectedBlock::kListedShares;
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-      // The first kListed + 1 blocks of all those groups, in order: each member's list is these
-      // without itself.
-      std::vector<BlockRef> first;
-      int total = 0;
-      for (const std::size_t h : overlapping[g]) {
-        total += static_cast<int>(groups[h].count);
-        const std::size_t take = std::min<std::size_t>(groups[h].count, kListed + 1);
-        for (std::size_t k = 0; k < take; ++k) first.push_back(data[groups[h].first + k].ref);
-      }
-      std::sort(first.begin(), first.end(), Before);
-      for (std::size_t k = 0; k < groups[g].count; ++k) {
-        const BlockRef self = data[groups[g].first + k].ref;
-        InspectedBlock& block = in_.songs[static_cast<std::size_t>(self.song)]
-                                    .blocks[static_cast<std::size_t>(self.block)];
-        block.sharedCount = total - 1;
-        int listed = 0;
-        for (const BlockRef& other : first) {
-          if (listed == kListed) break;
-          if (other.song == self.song && other.block == self.block) continue;
-          block.sharedWith[static_cast<std::size_t>(listed++)] = other;
-        }
-      }
-    }
-  }
-
-  static bool Before(BlockRef a, BlockRef b) {
-    return a.song != b.song ? a.song < b.song : a.block < b.block;
   }
 
   void FindDataBeyondZxTune() {
@@ -330,16 +284,13 @@ class Inspector {
     std::int64_t end;
     int block;
   };
-  // A block's data in the file.
-  struct Data {
-    std::int64_t begin;
-    std::int64_t end;
-    BlockRef ref;
-  };
 
   Inspection& in_;
   std::vector<Span> spans_;  // scratch of MapMemory, kept for the next song
-  std::vector<Data> data_;   // scratch of FindSharedData
+  // Scratch of FindSharedData: each block's data in the file, that block, and what overlaps it.
+  std::vector<Stretch> stretches_;
+  std::vector<BlockRef> refs_;
+  std::vector<StretchOverlaps> overlaps_;
 };
 
 }  // namespace
