@@ -379,7 +379,7 @@ TEST(JsonReportTest, LongTextShownWholeInBothOutputs) {
   for (std::size_t i = 0; i < text.size(); ++i) quoted += "\\xE2";
   quoted += "\"\n";
   std::string out;
-  AppendTextReport(report, out);
+  AppendTextReport(report, true, out);
   for (const std::string label :
        {"  author          ", "  song 0          ", "  song 1          "}) {
     EXPECT_NE(out.find(label + quoted), std::string::npos) << label;
