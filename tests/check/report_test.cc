@@ -391,6 +391,31 @@ TEST(JsonReportTest, LongTextShownWholeInBothOutputs) {
   const std::vector<JsonValue>& songs = parsed.Find("songs")->array;
   ASSERT_EQ(songs.size(), 2u);
   for (const JsonValue& song : songs) EXPECT_EQ(song.Find("name")->Bytes(), text);
+
+  // Written out after each song, each output comes in the same bytes, and no piece holds all
+  // three copies of the text (shown in `per_byte` characters a byte).
+  const auto in_pieces = [&](std::size_t per_byte, const auto& append) {
+    std::string pieces;
+    std::string buffer;
+    std::vector<std::size_t> sizes;
+    append(buffer, [&] {
+      sizes.push_back(buffer.size());
+      pieces += buffer;
+      buffer.clear();
+    });
+    EXPECT_EQ(sizes.size(), 2u);
+    for (const std::size_t size : sizes) EXPECT_LT(size, 3 * text.size() * per_byte);
+    return pieces + buffer;
+  };
+  EXPECT_EQ(in_pieces(4,
+                      [&](std::string& buffer, const SongAppended& drain) {
+                        AppendTextReport(report, true, buffer, drain);
+                      }),
+            out);
+  EXPECT_EQ(
+      in_pieces(6, [&](std::string& buffer,
+                       const SongAppended& drain) { AppendJsonReport(report, buffer, drain); }),
+      json);
 }
 
 TEST(JsonReportTest, FilesWithoutAnInspection) {

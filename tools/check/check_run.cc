@@ -80,10 +80,14 @@ class Run {
       totals_.Count(report);
       if (WorstSeverity(report) == Severity::kError) errors_ = true;
       if (!options_.quiet || WorstSeverity(report)) {  // -q: only the files with findings
+        // Written out song by song when large: a file's songs may all show one long text.
+        const SongAppended flush_when_full = [this] {
+          if (out_.size() >= kOutputPiece) Flush();
+        };
         if (options_.json) {
-          AppendJsonReport(report, out_);
+          AppendJsonReport(report, out_, flush_when_full);
         } else {
-          AppendTextReport(report, options_.hints, out_);
+          AppendTextReport(report, options_.hints, out_, flush_when_full);
         }
       }
       waiting_.pop_front();

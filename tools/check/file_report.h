@@ -5,6 +5,7 @@
 #define KESTRUNE_TOOLS_CHECK_FILE_REPORT_H_
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -16,6 +17,11 @@
 #include "inspection.h"
 
 namespace kestrune::check {
+
+// Called by a report after each song it appends, so that the caller may write out what the
+// report holds so far (and clear it): the report of a file whose songs all show one long text
+// takes memory of one song's part, not of the whole.
+using SongAppended = std::function<void()>;
 
 // What playing one song with libgme showed.
 struct SongPlay {

@@ -238,7 +238,8 @@ void WritePlay(JsonWriter& json, const SongPlay& play) {
 
 }  // namespace
 
-void AppendJsonReport(const FileReport& report, std::string& out) {
+void AppendJsonReport(const FileReport& report, std::string& out,
+                      const SongAppended& song_appended) {
   JsonWriter json(out);
   json.Open('{');
   json.String("file", report.path);
@@ -264,7 +265,10 @@ void AppendJsonReport(const FileReport& report, std::string& out) {
   json.Key("songs");
   json.Open('[');
   if (file != nullptr) {
-    for (std::size_t i = 0; i < file->songs.size(); ++i) WriteSong(json, report, i);
+    for (std::size_t i = 0; i < file->songs.size(); ++i) {
+      WriteSong(json, report, i);
+      if (song_appended) song_appended();
+    }
   }
   json.Close(']');
   json.Key("findings");

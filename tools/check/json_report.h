@@ -11,7 +11,8 @@
 namespace kestrune::check {
 
 // Appends the object of one file and a line end.
-void AppendJsonReport(const FileReport& report, std::string& out);
+void AppendJsonReport(const FileReport& report, std::string& out,
+                      const SongAppended& song_appended = {});
 
 }  // namespace kestrune::check
 

@@ -356,7 +356,8 @@ void AppendBuildReport(const FileReport& report, bool hints, std::string& out) {
 
 }  // namespace
 
-void AppendTextReport(const FileReport& report, bool hints, std::string& out) {
+void AppendTextReport(const FileReport& report, bool hints, std::string& out,
+                      const SongAppended& song_appended) {
   out += PrintableName(report.path);
   const int songs = report.SongCount();
   if (report.inspection) {
@@ -396,7 +397,10 @@ void AppendTextReport(const FileReport& report, bool hints, std::string& out) {
       AppendQuotedText(out, file.ripper);
     }
     out += '\n';
-    for (std::size_t i = 0; i < file.songs.size(); ++i) AppendSong(out, report, i);
+    for (std::size_t i = 0; i < file.songs.size(); ++i) {
+      AppendSong(out, report, i);
+      if (song_appended) song_appended();
+    }
   }
   bool any = false;
   ForEachFinding(report, [&](const Finding& finding) {

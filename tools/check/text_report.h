@@ -12,7 +12,8 @@ namespace kestrune::check {
 
 // Appends the block of one file, ended by a blank line; kestrune's hints for a script that does
 // not build only with `hints`.
-void AppendTextReport(const FileReport& report, bool hints, std::string& out);
+void AppendTextReport(const FileReport& report, bool hints, std::string& out,
+                      const SongAppended& song_appended = {});
 
 // The counts of a run, for its summary line.
 struct RunTotals {
