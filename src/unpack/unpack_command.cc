@@ -1,5 +1,6 @@
 #include "unpack/unpack_command.h"
 
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -38,15 +39,21 @@ std::string IoFailureLine(std::string_view doing, std::string_view path, const S
 // The whole input, at most kMaxUnpackInputBytes + 1 bytes of it. Opened without blocking, so
 // that a FIFO without a writer cannot hold up the run; only a regular file is read.
 Result<std::string> ReadInput(const std::string& path) {
+  const auto not_regular = [](bool directory) {
+    return Status::Failure(FailureKind::kInOut, 0,
+                           directory ? "it is a folder" : "it is no regular file",
+                           static_cast<std::uint32_t>(FailureSite::kStatScript));
+  };
   Result<InputFile> file = InputFile::Open(path, true, FailureSite::kOpenScript);
-  if (!file.ok()) return std::move(file).status();
+  if (!file.ok()) {
+    // Windows refuses to open a folder as a file ("Access denied"): say what it is instead.
+    std::error_code error;
+    if (std::filesystem::is_directory(std::filesystem::path(path), error)) return not_regular(true);
+    return std::move(file).status();
+  }
   Result<FileInfo> info = file.value().Stat(FailureSite::kStatScript);
   if (!info.ok()) return std::move(info).status();
-  if (!info.value().regular) {
-    return Status::Failure(FailureKind::kInOut, 0,
-                           info.value().directory ? "it is a folder" : "it is no regular file",
-                           static_cast<std::uint32_t>(FailureSite::kStatScript));
-  }
+  if (!info.value().regular) return not_regular(info.value().directory);
   std::string bytes;
   char buffer[1 << 16];
   while (static_cast<std::int64_t>(bytes.size()) <= kMaxUnpackInputBytes) {

@@ -122,11 +122,14 @@ TEST(UnpackFolderTest, OnDisk) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root / "tune"),
                           std::filesystem::directory_iterator()),
             entries);
-  Result<std::unique_ptr<ByteSource>> script = folder.OpenScript("a.bin");
-  ASSERT_TRUE(script.ok());
-  Result<std::uint64_t> size = folder.BlockFiles().Measure("a.bin");
-  ASSERT_TRUE(size.ok());
-  EXPECT_EQ(size.value(), 5u);
+  {
+    // Closed again at the end of the block, so that Windows lets the folder go at the end.
+    Result<std::unique_ptr<ByteSource>> script = folder.OpenScript("a.bin");
+    ASSERT_TRUE(script.ok());
+    Result<std::uint64_t> size = folder.BlockFiles().Measure("a.bin");
+    ASSERT_TRUE(size.ok());
+    EXPECT_EQ(size.value(), 5u);
+  }
 
   // A folder made by Prepare goes again with Abandon while it is empty, and only then.
   DiskUnpackFolder fresh((root / "fresh").string());
