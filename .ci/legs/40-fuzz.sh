@@ -16,9 +16,11 @@ cmake --build --preset fuzz -j "$(nproc)"
 seconds=${FUZZ_SECONDS:-60}
 targets=(script_line_fuzzer number_fuzzer pipeline_fuzzer ay_reader_fuzzer ay_round_trip_fuzzer
   check_inspection_fuzzer ay_unpack_fuzzer)
-# The song length search's targets exist when libz80ex was found.
+# The song length search's targets exist when libz80ex was found. The list is read whole first:
+# grep -q would stop reading it early, and the broken pipe fail the test under pipefail.
+build_targets=$(cmake --build build/fuzz --target help)
 for target in song_length_fuzzer song_image_fuzzer; do
-  if cmake --build build/fuzz --target help | grep -q "\b${target}\b"; then
+  if grep -q "\b${target}\b" <<<"$build_targets"; then
     cmake --build build/fuzz --target "$target" -j "$(nproc)"
     targets+=("$target")
   fi
