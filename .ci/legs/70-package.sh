@@ -81,6 +81,18 @@ cd "$work/build"
 for deb in kestrune_*.deb kestrune-check_*.deb; do
   echo "--- dpkg -c $deb"
   dpkg -c "$deb"
+  echo "Depends: $(dpkg-deb -f "$deb" Depends)"
+done
+# What each package needs at run time, as ${shlibs:Depends} found it: kestrune's programs the C
+# and C++ runtimes alone; kestrune-check libgme's and libz80ex's runtime packages besides.
+depends_of() { dpkg-deb -f "$1" Depends | tr ',' '\n' | sed -E 's/^ +//; s/ .*//' | sort -u; }
+builder_depends=$(depends_of kestrune_*.deb | paste -sd ' ')
+check_depends=$(depends_of kestrune-check_*.deb | paste -sd ' ')
+[ "$builder_depends" = "libc6 libgcc-s1 libstdc++6" ] ||
+  { echo "package leg: kestrune depends on $builder_depends" >&2; exit 1; }
+for runtime in libgme0 libz80ex1; do
+  [[ " $check_depends " == *" $runtime "* ]] ||
+    { echo "package leg: kestrune-check does not depend on $runtime: $check_depends" >&2; exit 1; }
 done
 
 echo "--- lintian"
