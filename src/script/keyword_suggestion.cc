@@ -5,14 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "script/keywords.h"
+
 namespace kestrune {
 namespace {
-
-constexpr std::array<std::string_view, 17> kWords = {
-    "author",      "misc",          "ripper",      "name",       "firstsong", "stack",
-    "hireg",       "loreg",         "codeaddress", "codename",   "interrupt", "init",
-    "fileversion", "playerversion", "songlength",  "fadelength", "newsong",
-};
 
 // The optimal string alignment distance: insertions, deletions, substitutions and swaps of two
 // neighbours.
@@ -43,7 +39,7 @@ std::optional<std::string_view> NearestKeyword(std::string_view key) {
   }
   std::optional<std::string_view> best;
   std::size_t best_distance = 0;
-  for (const std::string_view word : kWords) {
+  const auto consider = [&](std::string_view word) {
     const std::size_t distance = EditDistance(lower, word);
     // One mistake in a short word, up to a quarter of the letters in a long one.
     const std::size_t allowed = std::max<std::size_t>(1, word.size() / 4);
@@ -51,7 +47,9 @@ std::optional<std::string_view> NearestKeyword(std::string_view key) {
       best = word;
       best_distance = distance;
     }
-  }
+  };
+  for (const std::string_view word : kKeywordNames) consider(word);
+  consider("newsong");
   return best;
 }
 

@@ -8,12 +8,6 @@
 namespace kestrune {
 namespace {
 
-constexpr std::array<std::string_view, 16> kKeywords = {
-    "author",      "misc",          "ripper",      "name",       "firstsong", "stack",
-    "hireg",       "loreg",         "codeaddress", "codename",   "interrupt", "init",
-    "fileversion", "playerversion", "songlength",  "fadelength",
-};
-
 constexpr std::size_t kLongestKeyword = 13;  // "playerversion"
 
 // Every keyword, and "newsong", is made of small letters alone, and the only bytes that turn into
@@ -64,9 +58,9 @@ bool SameWords(const KeyWords& a, const KeyWords& b) {
   return ((a.low ^ b.low) | (a.high ^ b.high)) == 0;
 }
 
-constexpr std::array<KeyWords, kKeywords.size()> kKeywordWords = [] {
-  std::array<KeyWords, kKeywords.size()> words{};
-  for (std::size_t i = 0; i < kKeywords.size(); ++i) words[i] = WordsOf(kKeywords[i]);
+constexpr std::array<KeyWords, kKeywordNames.size()> kKeywordWords = [] {
+  std::array<KeyWords, kKeywordNames.size()> words{};
+  for (std::size_t i = 0; i < kKeywordNames.size(); ++i) words[i] = WordsOf(kKeywordNames[i]);
   return words;
 }();
 
@@ -78,12 +72,12 @@ using KeywordsByLengthAndLetter = std::array<std::array<std::int8_t, 26>, kLonge
 constexpr KeywordsByLengthAndLetter kByLengthAndLetter = [] {
   KeywordsByLengthAndLetter table{};
   for (auto& row : table) row.fill(-1);
-  for (std::size_t i = 0; i < kKeywords.size(); ++i) {
-    for (const char c : kKeywords[i]) {
+  for (std::size_t i = 0; i < kKeywordNames.size(); ++i) {
+    for (const char c : kKeywordNames[i]) {
       if (c < 'a' || c > 'z') throw "a keyword of other bytes than small letters";  // no constant
     }
     std::int8_t& entry =
-        table[kKeywords[i].size()][static_cast<std::size_t>(kKeywords[i][0] - 'a')];
+        table[kKeywordNames[i].size()][static_cast<std::size_t>(kKeywordNames[i][0] - 'a')];
     if (entry >= 0) throw "two keywords of the same length and first letter";
     entry = static_cast<std::int8_t>(i);
   }

@@ -2,6 +2,7 @@
 #ifndef KESTRUNE_SCRIPT_KEYWORDS_H_
 #define KESTRUNE_SCRIPT_KEYWORDS_H_
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -25,6 +26,13 @@ enum class Keyword : std::int32_t {
   kPlayerVersion,
   kSongLength,
   kFadeLength,
+};
+
+// The keywords' names, small letters, by keyword number.
+inline constexpr std::array<std::string_view, 16> kKeywordNames = {
+    "author",      "misc",          "ripper",      "name",       "firstsong", "stack",
+    "hireg",       "loreg",         "codeaddress", "codename",   "interrupt", "init",
+    "fileversion", "playerversion", "songlength",  "fadelength",
 };
 
 // The number (0 to 15) of the keyword that `key` is, its ASCII letters in either case, or -1 when
