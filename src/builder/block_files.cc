@@ -54,18 +54,4 @@ Status DiskBlockFiles::CopyTo(std::string_view name, std::uint64_t measured_size
   return out.Append(buffer_);
 }
 
-Result<std::uint64_t> MemoryBlockFiles::Measure(std::string_view name) {
-  const auto file = files_.find(name);
-  if (file == files_.end()) return FailBuild(BuildErrorCode::kBlockFileNotOpenable);
-  return static_cast<std::uint64_t>(file->second.size());
-}
-
-Status MemoryBlockFiles::CopyTo(std::string_view name, std::uint64_t measured_size, ByteSink& out) {
-  const auto file = files_.find(name);
-  if (file == files_.end())
-    return FailUnhandled(kIoFileNotFound, FailureSite::kOpenCopiedBlockFile);
-  if (file->second.size() != measured_size) return FailBuild(BuildErrorCode::kBlockFileChanged);
-  return out.Append(file->second);
-}
-
 }  // namespace kestrune

@@ -6,9 +6,12 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/byte_stream.h"
+#include "base/failure.h"
 #include "base/status.h"
+#include "builder/build_errors.h"
 
 namespace kestrune {
 
@@ -37,21 +40,37 @@ class DiskBlockFiles : public BlockFileSource {
   std::string buffer_;  // one block file's content at a time, reused
 };
 
-// Block files served from memory; a name that is not there cannot be opened.
-class MemoryBlockFiles : public BlockFileSource {
+// Block files served from memory; a name that is not there cannot be opened. `Content` is
+// std::string for files held here, std::string_view for bytes held elsewhere (which must
+// outlive this).
+template <typename Content>
+class BasicMemoryBlockFiles : public BlockFileSource {
  public:
-  void Put(std::string name, std::string content) { files_[std::move(name)] = std::move(content); }
+  void Put(std::string name, Content content) { files_[std::move(name)] = std::move(content); }
   // The content of the named file, or nullptr when there is none.
-  const std::string* Find(std::string_view name) const {
+  const Content* Find(std::string_view name) const {
     const auto file = files_.find(name);
     return file == files_.end() ? nullptr : &file->second;
   }
-  Result<std::uint64_t> Measure(std::string_view name) override;
-  Status CopyTo(std::string_view name, std::uint64_t measured_size, ByteSink& out) override;
+  Result<std::uint64_t> Measure(std::string_view name) override {
+    const Content* content = Find(name);
+    if (content == nullptr) return FailBuild(BuildErrorCode::kBlockFileNotOpenable);
+    return static_cast<std::uint64_t>(content->size());
+  }
+  Status CopyTo(std::string_view name, std::uint64_t measured_size, ByteSink& out) override {
+    const Content* content = Find(name);
+    if (content == nullptr)
+      return FailUnhandled(kIoFileNotFound, FailureSite::kOpenCopiedBlockFile);
+    if (content->size() != measured_size) return FailBuild(BuildErrorCode::kBlockFileChanged);
+    return out.Append(*content);
+  }
 
  private:
-  std::map<std::string, std::string, std::less<>> files_;
+  std::map<std::string, Content, std::less<>> files_;
 };
+
+using MemoryBlockFiles = BasicMemoryBlockFiles<std::string>;
+using BlockFileViews = BasicMemoryBlockFiles<std::string_view>;
 
 }  // namespace kestrune
 

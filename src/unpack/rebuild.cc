@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "builder/pipeline.h"
-#include "unpack/block_file_views.h"
+#include "builder/block_files.h"
 
 namespace kestrune {
 

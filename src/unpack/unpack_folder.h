@@ -11,7 +11,7 @@
 #include "base/byte_stream.h"
 #include "base/status.h"
 #include "builder/block_files.h"
-#include "unpack/block_file_views.h"
+#include "builder/block_files.h"
 #include "unpack/unpack_plan.h"
 
 namespace kestrune {
