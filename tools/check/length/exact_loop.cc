@@ -153,17 +153,21 @@ ExactLoopFinder::Comparison ExactLoopFinder::Confirm(std::uint32_t earlier,
       after == checkpoints_.end() ? changedPages_.size() : after->firstPage;
   if (!replay_) replay_ = std::make_unique<PlayerMachine>(song_, frameTstates_);
   replay_->RestoreOverSetUp(from.state, setUpMemory_.data());
-  for (std::size_t i = 0; i < pagesEnd; ++i) {
-    replay_->RestorePage(changedPages_[i].page, pagePool_[changedPages_[i].copy].data());
+  // Each page as the latest checkpoint up to `from` holds it: the copies walked from the last,
+  // each page put in once.
+  PageFlags restored{};
+  for (std::size_t i = pagesEnd; i-- > 0;) {
+    const ChangedPage& changed = changedPages_[i];
+    if (restored[changed.page] != 0) continue;
+    restored[changed.page] = 1;
+    replay_->RestorePage(changed.page, pagePool_[changed.copy].data());
   }
-  const std::uint64_t tstatesBefore = replay_->tstates();
   const std::uint64_t readsBefore = replay_->rReads();
   for (std::uint32_t frame = from.frame; frame < earlier; ++frame) {
     replay_->RunFrame();
     replay_->ClearWrittenPages();
   }
   replayedFrames_ += earlier - from.frame;
-  replayedTstates_ += replay_->tstates() - tstatesBefore;
   const std::uint64_t readsAtEarlier = from.rReads + (replay_->rReads() - readsBefore);
   // Both machines began as set up: only the pages either of them wrote can differ.
   const PageFlags& liveWrote = live_.everWritten();

@@ -50,10 +50,9 @@ class ExactLoopFinder {
   // the live machine's written-page flags.
   std::optional<std::uint32_t> Observe(std::uint32_t frame);
 
-  // Frames and T-states the confirmations re-ran, and the frames run again to hash their
-  // registers (0 until two frames proved alike in all but them).
+  // Frames the confirmations re-ran, and the frames run again to hash their registers (0 until
+  // two frames proved alike in all but them).
   std::uint32_t replayedFrames() const { return replayedFrames_; }
-  std::uint64_t replayedTstates() const { return replayedTstates_; }
   std::uint32_t rehashedFrames() const { return rehashedFrames_; }
   bool hashesRegisters() const { return hashRegisters_; }
   // What the hashes, the table and the checkpoints hold.
@@ -99,7 +98,6 @@ class ExactLoopFinder {
   std::uint32_t nextCheckpoint_ = 0;
   std::unique_ptr<PlayerMachine> replay_;
   std::uint32_t replayedFrames_ = 0;
-  std::uint64_t replayedTstates_ = 0;
   bool hashRegisters_ = false;
   std::uint32_t rehashedFrames_ = 0;
 };

@@ -91,7 +91,6 @@ class Search {
     }
     result.framesRun = frame;
     result.tstatesRun = live_.tstates();
-    result.framesReplayed = exact_.replayedFrames() + exact_.rehashedFrames();
     Suggest(options_, result);
     return result;
   }

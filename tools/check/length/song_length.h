@@ -89,12 +89,9 @@ struct LengthResult {
   std::uint16_t suggestedLengthFrames = 0;
   std::uint16_t suggestedFadeFrames = 0;
   bool suggestionClamped = false;  // the suggested length did not fit 16 bits
-  // The work done: frames of the song run and their T-states, and the frames that the
-  // confirmations of hash matches ran again (with, when the registers had to go into the hash,
-  // the frames run again once to hash theirs).
+  // The work done: frames of the song run and their T-states.
   std::uint32_t framesRun = 0;
   std::uint64_t tstatesRun = 0;
-  std::uint32_t framesReplayed = 0;
 };
 
 // Runs the song as libgme starts it, frame by frame, for at most options.windowFrames frames
