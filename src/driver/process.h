@@ -23,9 +23,6 @@ std::string ProgramFileName(const std::vector<std::string>& arguments);
 // "0" never, and otherwise when standard error is a terminal.
 bool HintsWanted();
 
-// Writes `text` to standard error as it is.
-void WriteStandardError(const std::string& text);
-
 // An interrupted run leaves no temporary file behind, and a file-size limit makes a write fail
 // instead of ending the process.
 void InstallInterruptHandlers();

@@ -1,7 +1,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -31,11 +30,6 @@ std::string ProgramFileName(const std::vector<std::string>& arguments) {
 }
 
 bool HintsWanted() { return HintsSetting().value_or(::isatty(2) != 0); }
-
-void WriteStandardError(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  std::fflush(stderr);
-}
 
 void InstallInterruptHandlers() {
   struct sigaction action = {};

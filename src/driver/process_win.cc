@@ -80,11 +80,6 @@ std::string ProgramFileName(const std::vector<std::string>& arguments) {
 
 bool HintsWanted() { return HintsSetting().value_or(::_isatty(2) != 0); }
 
-void WriteStandardError(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  std::fflush(stderr);
-}
-
 void InstallInterruptHandlers() { ::SetConsoleCtrlHandler(AbandonOutputAndExit, TRUE); }
 
 }  // namespace kestrune

@@ -12,6 +12,11 @@ bool WriteStandardOutput(std::string_view bytes) {
   return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
 }
 
+void WriteStandardError(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
 bool CloseStandardOutput() {
   const bool flushed = std::fflush(stdout) == 0;
   const bool closed = std::fclose(stdout) == 0;

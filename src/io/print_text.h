@@ -11,6 +11,10 @@ namespace kestrune {
 // taken. A broken pipe fails the write instead of ending the process by SIGPIPE.
 bool WriteStandardOutput(std::string_view bytes);
 
+// Writes `text` to standard error as it is, at once: a note beside the run's result, whose
+// failure changes nothing.
+void WriteStandardError(std::string_view text);
+
 // Flushes standard output and closes it. Returns true when everything written to it reached it:
 // a failure may show only here (a full disk, a closed standard output).
 bool CloseStandardOutput();

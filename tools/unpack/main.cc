@@ -1,6 +1,5 @@
 // kestrune-unpack: the program's entry, which only prints what the unpack library returns and
 // ends the process with its exit status.
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -29,7 +28,7 @@ int main(int argc, char** argv) {
     case kestrune::UnpackArguments::Action::kUsageError: {
       const std::string text =
           "kestrune-unpack: " + parsed.error + "\n" + kestrune::UnpackUsageText();
-      std::fwrite(text.data(), 1, text.size(), stderr);
+      kestrune::WriteStandardError(text);
       return kestrune::kUnpackUsage;
     }
     case kestrune::UnpackArguments::Action::kUnpack:
