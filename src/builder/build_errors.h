@@ -2,6 +2,7 @@
 #ifndef KESTRUNE_BUILDER_BUILD_ERRORS_H_
 #define KESTRUNE_BUILDER_BUILD_ERRORS_H_
 
+#include <string>
 #include <string_view>
 
 #include "base/status.h"
@@ -20,6 +21,11 @@ std::string_view BuildErrorMessage(BuildErrorCode code);
 
 // `FailBuild`: the report "Error: " + the message of `code`.
 Status FailBuild(BuildErrorCode code);
+
+// The report line of a failed build, without its line end: "Error in line number N: " and the
+// message for a line failure, "Error: " and the message for a build failure, the message alone
+// for any other.
+std::string BuildReportLine(const Status& status);
 
 }  // namespace kestrune
 

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "builder/build_errors.h"
+
 namespace kestrune {
 namespace {
 
@@ -75,13 +77,9 @@ std::string FormatReport(const Status& status, std::string_view program_name) {
   std::string text;
   switch (status.kind()) {
     case FailureKind::kLine:
-      text = "Error in line number " + std::to_string(status.line()) + ": " + status.message();
-      break;
     case FailureKind::kBuild:
-      text = "Error: " + status.message();
-      break;
     case FailureKind::kCheck:
-      text = status.message();
+      text = BuildReportLine(status);
       break;
     case FailureKind::kInOut:
     case FailureKind::kOutOfMemory: {

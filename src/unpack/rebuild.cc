@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "builder/pipeline.h"
 #include "builder/block_files.h"
+#include "builder/pipeline.h"
 
 namespace kestrune {
 
@@ -27,17 +27,6 @@ Rebuilt RebuildPlan(const UnpackPlan& plan, const AyFile& original) {
   for (const UnpackedBlockFile& block : plan.blockFiles) blocks.Put(block.name, block.bytes);
   MemoryByteSource script(plan.script);
   return Rebuild(script, blocks, original);
-}
-
-std::string BuildFailureText(const Status& status) {
-  switch (status.kind()) {
-    case FailureKind::kLine:
-      return "Error in line number " + std::to_string(status.line()) + ": " + status.message();
-    case FailureKind::kBuild:
-      return "Error: " + status.message();
-    default:
-      return status.message();
-  }
 }
 
 }  // namespace kestrune

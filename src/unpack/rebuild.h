@@ -27,11 +27,6 @@ Rebuilt Rebuild(ByteSource& script, BlockFileSource& blocks, const AyFile& origi
 // The same for the plan in memory, with nothing on disk.
 Rebuilt RebuildPlan(const UnpackPlan& plan, const AyFile& original);
 
-// The line kestrune reports for a failed build, without its line end: "Error: Relative offset
-// out of range", "Error in line number 7: Bad line structure", a check's message, or the message
-// of a failed file operation. REQUIRES: !status.ok()
-std::string BuildFailureText(const Status& status);
-
 }  // namespace kestrune
 
 #endif  // KESTRUNE_UNPACK_REBUILD_H_

@@ -116,7 +116,7 @@ UnpackOutcome Unpack(std::string_view bytes, std::string_view name, const Unpack
         in_memory.build.code() == static_cast<int>(BuildErrorCode::kOffsetOutOfRange);
     plan.unsayable.push_back(
         {"file", "layout",
-         "kestrune stops with \"" + BuildFailureText(in_memory.build) + "\"" +
+         "kestrune stops with \"" + BuildReportLine(in_memory.build) + "\"" +
              (out_of_reach
                   ? ": its layout cannot hold this file, as a pointer reaches 32767 bytes at most"
                   : ""),
@@ -172,7 +172,7 @@ UnpackOutcome Unpack(std::string_view bytes, std::string_view name, const Unpack
   const Rebuilt rebuilt = Rebuild(*script.value(), folder.BlockFiles(), file);
   if (!rebuilt.build.ok()) {
     AppendLine(report,
-               "verify: kestrune cannot build the script: " + BuildFailureText(rebuilt.build));
+               "verify: kestrune cannot build the script: " + BuildReportLine(rebuilt.build));
     outcome.exitStatus = kUnpackFailed;
     return outcome;
   }

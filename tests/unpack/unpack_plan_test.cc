@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "builder/build_errors.h"
 #include "builder/pipeline.h"
 #include "support/ay_craft.h"
 #include "support/script_text.h"
@@ -108,7 +109,7 @@ TEST(UnpackPlanTest, ScriptOfTheSoundFile) {
   EXPECT_EQ(plan.blockFiles[1].bytes, "xy");
   const AyReadResult read = ReadAyFile(bytes);
   const Rebuilt rebuilt = RebuildPlan(plan, *read.file);
-  ASSERT_TRUE(rebuilt.build.ok()) << BuildFailureText(rebuilt.build);
+  ASSERT_TRUE(rebuilt.build.ok()) << BuildReportLine(rebuilt.build);
   EXPECT_EQ(rebuilt.comparison.verdict, AyVerdict::kIdentical);
 }
 
@@ -444,7 +445,7 @@ TEST(UnpackPlanTest, UnsayableFields) {
     // What --lossy writes builds, and differs from the file in the reported fields only.
     const AyReadResult read = ReadAyFile(c.bytes);
     const Rebuilt rebuilt = RebuildPlan(plan, *read.file);
-    EXPECT_TRUE(rebuilt.build.ok()) << BuildFailureText(rebuilt.build);
+    EXPECT_TRUE(rebuilt.build.ok()) << BuildReportLine(rebuilt.build);
     EXPECT_EQ(rebuilt.comparison.verdict, AyVerdict::kDifferent);
   }
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "builder/build_errors.h"
 #include "builder/pipeline.h"
 #include "fuzz_block_files.h"
 #include "model/module_description.h"
@@ -56,7 +57,7 @@ AyVerdict RoundTrip(const std::string& bytes, bool expect_unreferenced,
     EXPECT_TRUE(plan.unreferenced.empty()) << Joined(plan.unreferenced);
   }
   const Rebuilt rebuilt = RebuildPlan(plan, *read.file);
-  EXPECT_TRUE(rebuilt.build.ok()) << BuildFailureText(rebuilt.build) << "\n" << plan.script;
+  EXPECT_TRUE(rebuilt.build.ok()) << BuildReportLine(rebuilt.build) << "\n" << plan.script;
   EXPECT_TRUE(rebuilt.comparison.differences.empty()) << Joined(rebuilt.comparison.differences);
   return rebuilt.build.ok() ? rebuilt.comparison.verdict : AyVerdict::kDifferent;
 }
