@@ -83,6 +83,11 @@ UnpackOutcome Unpack(std::string_view bytes, std::string_view name, const Unpack
                      UnpackFolder& folder) {
   UnpackOutcome outcome;
   std::string& report = outcome.report;
+  // The last line of a run that stops before it writes anything.
+  const auto nothing_written = [&] {
+    AppendLine(report, std::string(kProgram) + "nothing written");
+    return outcome;
+  };
   const AyReadResult read = ReadAyFile(bytes);
   if (!read.file) {
     AppendLine(report, std::string(kProgram) + options.input +
@@ -95,8 +100,7 @@ UnpackOutcome Unpack(std::string_view bytes, std::string_view name, const Unpack
     for (const UnsayableField& field : plan.unsayable) AppendLine(report, FormatUnsayable(field));
     for (const std::string& line : plan.unreferenced) AppendLine(report, line);
     AppendLine(report, *plan.refusal);
-    AppendLine(report, std::string(kProgram) + "nothing written");
-    return outcome;
+    return nothing_written();
   }
   Rebuilt in_memory = RebuildPlan(plan, file);
   // The tails of texts lengthen what kestrune lays out before the block data: where that puts
@@ -136,29 +140,25 @@ UnpackOutcome Unpack(std::string_view bytes, std::string_view name, const Unpack
   const Status usable = folder.Inspect();
   if (!usable.ok()) {
     report += IoFailureLine("cannot make the folder", folder.Describe(), usable);
-    AppendLine(report, std::string(kProgram) + "nothing written");
-    return outcome;
+    return nothing_written();
   }
   const std::string script_name = std::string(name) + ".ini";
   const std::vector<std::string> blocking = BlockingFiles(plan, script_name, folder, options.force);
   if (!blocking.empty()) {
     for (const std::string& line : blocking) AppendLine(report, std::string(kProgram) + line);
-    AppendLine(report, std::string(kProgram) + "nothing written");
-    return outcome;
+    return nothing_written();
   }
   const Status prepared = folder.Prepare();
   if (!prepared.ok()) {
     report += IoFailureLine("cannot make the folder", folder.Describe(), prepared);
-    AppendLine(report, std::string(kProgram) + "nothing written");
-    return outcome;
+    return nothing_written();
   }
   std::string failed;
   const Status written = WriteUnpacked(plan, script_name, folder, &failed);
   if (!written.ok()) {
     folder.Abandon();
     report += IoFailureLine("cannot write", folder.Show(failed), written);
-    AppendLine(report, std::string(kProgram) + "nothing written");
-    return outcome;
+    return nothing_written();
   }
   outcome.exitStatus = kUnpackDone;
   if (!options.verify) return outcome;

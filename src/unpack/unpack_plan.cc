@@ -18,7 +18,6 @@ namespace {
 
 // libgme plays a song whose length is 0 for 150 seconds.
 constexpr std::uint16_t kLossySongLength = 150 * 50;
-constexpr std::int64_t kAddressSpace = kAddressSpaceSize;
 constexpr std::string_view kLineEnd = "\r\n";
 
 std::string Bytes(std::int64_t count) {
@@ -210,14 +209,18 @@ class Planner {
     songs_.push_back(std::move(said));
   }
 
+  // Whether libgme, which reads the data pointer of `block` signed, finds its data outside the
+  // file (at its end only when there is something to load).
+  bool DataOutsideFile(const AyBlock& block) const {
+    const std::int64_t position = block.dataPosition;
+    return position < 0 || position > size_ || (position == size_ && block.entry.length > 0);
+  }
+
   // Where players that read the data pointer of `block` unsigned find its data, when libgme,
   // which reads it signed, finds none in the file and that other reading does: the bytes there,
   // cut at the end of the file.
   std::optional<ByteRange> UnsignedData(const AyBlock& block) const {
-    const std::int64_t position = block.dataPosition;
-    const bool outside =
-        position < 0 || position > size_ || (position == size_ && block.entry.length > 0);
-    if (block.entry.offset == 0 || !outside) return std::nullopt;
+    if (block.entry.offset == 0 || !DataOutsideFile(block)) return std::nullopt;
     const std::int64_t target =
         block.entryPosition + kFieldOffset<&BlockEntry::offset> + block.entry.offset;
     if (target >= size_) return std::nullopt;
@@ -233,14 +236,12 @@ class Planner {
     const BlockEntry& entry = block.entry;
     std::int64_t position = block.dataPosition;
     std::string_view data = block.data;
-    const bool outside =
-        position < 0 || position > size_ || (position == size_ && entry.length > 0);
     if (entry.offset == 0) {
       Unsayable(song_lines_, where(), "data pointer", "0, which libgme takes for no data",
                 "the " + Bytes(static_cast<std::int64_t>(data.size())) + " from position " +
                     std::to_string(position) +
                     " on, the pointer's own, that players which follow it load");
-    } else if (outside) {
+    } else if (DataOutsideFile(block)) {
       const std::string why = HexAddress(entry.offset) + " reaches position " +
                               std::to_string(position) +
                               " when read signed, as libgme reads it: outside the file";
@@ -267,8 +268,8 @@ class Planner {
                 "the " + Bytes(static_cast<std::int64_t>(data.size())) +
                     " that are there, all that players load");
     }
-    if (entry.address + static_cast<std::int64_t>(data.size()) > kAddressSpace) {
-      const auto fit = static_cast<std::size_t>(kAddressSpace - entry.address);
+    if (entry.address + static_cast<std::int64_t>(data.size()) > kAddressSpaceSize) {
+      const auto fit = static_cast<std::size_t>(kAddressSpaceSize - entry.address);
       Unsayable(song_lines_, where(), "length",
                 "the " + Bytes(static_cast<std::int64_t>(data.size())) + " loaded at " +
                     HexAddress(entry.address) + " run past address #FFFF",
