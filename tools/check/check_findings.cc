@@ -149,18 +149,9 @@ const FindingRule& RuleOf(FindingKind kind) { return kRules[static_cast<std::siz
 std::span<const FindingRule> AllRules() { return kRules; }
 
 void AppendFindingMessage(const Finding& finding, std::string& out) {
-  AppendFindingPlaceAndMeaning(finding, out);
-  if (!finding.detail.empty()) {
-    out += ": ";
-    out += finding.detail;
-  }
-}
-
-void AppendFindingPlaceAndMeaning(const Finding& finding, std::string& out) {
-  const std::size_t start = out.size();
-  AppendFindingPlace(finding, out);
-  if (out.size() > start) out += ": ";
-  out += finding.rule().meaning;
+  AppendFindingMessageWith(
+      finding, out, [&](std::string& text) { text += finding.rule().meaning; },
+      [&](std::string& text) { text += finding.detail; });
 }
 
 void AppendFindingPlace(const Finding& finding, std::string& out) {

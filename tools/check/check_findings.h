@@ -130,12 +130,25 @@ struct Finding {
 // outside the file; libgme crashes when the song starts". Appended to `out`.
 void AppendFindingMessage(const Finding& finding, std::string& out);
 
-// The message without its detail: where the finding is and the rule's meaning. Plain ASCII.
-void AppendFindingPlaceAndMeaning(const Finding& finding, std::string& out);
-
 // Where the finding is, e.g. "song 7, block 2, block data pointer"; nothing for a finding of the
 // whole file. Plain ASCII without quotes or backslashes.
 void AppendFindingPlace(const Finding& finding, std::string& out);
+
+// The message as AppendFindingMessage puts it together, its rule's meaning appended by
+// `append_meaning(out)` and its detail by `append_detail(out)`: for outputs that escape them.
+template <typename AppendMeaning, typename AppendDetail>
+void AppendFindingMessageWith(const Finding& finding, std::string& out,
+                              const AppendMeaning& append_meaning,
+                              const AppendDetail& append_detail) {
+  const std::size_t start = out.size();
+  AppendFindingPlace(finding, out);
+  if (out.size() > start) out += ": ";
+  append_meaning(out);
+  if (!finding.detail.empty()) {
+    out += ": ";
+    append_detail(out);
+  }
+}
 
 }  // namespace kestrune::check
 

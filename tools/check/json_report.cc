@@ -182,19 +182,13 @@ void WriteFinding(JsonWriter& json, const Finding& finding) {
   } else {
     json.Number("position", finding.position);
   }
-  // The message as AppendFindingMessage makes it, written in pieces: the place is plain, the
-  // meanings are escaped once for the whole run.
+  // The place is plain; the meanings are escaped once for the whole run.
   json.Key("message");
   std::string& out = json.out();
   out += '"';
-  const std::size_t start = out.size();
-  AppendFindingPlace(finding, out);
-  if (out.size() > start) out += ": ";
-  out += EscapedMeaning(finding.kind);
-  if (!finding.detail.empty()) {
-    out += ": ";
-    AppendJsonEscaped(out, finding.detail);
-  }
+  AppendFindingMessageWith(
+      finding, out, [&](std::string& text) { text += EscapedMeaning(finding.kind); },
+      [&](std::string& text) { AppendJsonEscaped(text, finding.detail); });
   out += '"';
   json.ValueWritten();
   json.Close('}');

@@ -325,12 +325,10 @@ void AppendFinding(std::string& out, const Finding& finding) {
   }
   const std::size_t width = out.size() - position;
   out.append(width < 10 ? 11 - width : 1, ' ');
-  AppendFindingPlaceAndMeaning(finding, out);
-  if (!finding.detail.empty()) {
-    // What libgme or kestrune said, of one line or several (a report).
-    out += ": ";
-    AppendOneLine(out, finding.detail);
-  }
+  // The detail is what libgme or kestrune said, of one line or several (a report).
+  AppendFindingMessageWith(
+      finding, out, [&](std::string& text) { text += rule.meaning; },
+      [&](std::string& text) { AppendOneLine(text, finding.detail); });
   AppendPlayers(out, rule.players);
   out += '\n';
 }
