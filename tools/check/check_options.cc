@@ -19,15 +19,23 @@ bool ParseCount(std::string_view text, int low, int high, int* out) {
   return true;
 }
 
-// A number of seconds above 0 and up to kMaxSeconds, in the C locale's notation.
-bool ParseSeconds(const std::string& text, double* out) {
+// A number of digits with at most one decimal point, in the C locale's notation, at least 0.
+bool ParseDecimal(const std::string& text, double* out) {
   if (text.empty() || text.size() > 32) return false;
   for (const char c : text) {
     if (!((c >= '0' && c <= '9') || c == '.')) return false;
   }
   char* end = nullptr;
   const double value = std::strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size() || !(value > 0.0) || value > kMaxSeconds) return false;
+  if (end != text.c_str() + text.size() || !(value >= 0.0)) return false;
+  *out = value;
+  return true;
+}
+
+// A number of seconds above 0 and up to kMaxSeconds, in the C locale's notation.
+bool ParseSeconds(const std::string& text, double* out) {
+  double value = 0;
+  if (!ParseDecimal(text, &value) || !(value > 0.0) || value > kMaxSeconds) return false;
   *out = value;
   return true;
 }
@@ -36,13 +44,8 @@ bool ParseSeconds(const std::string& text, double* out) {
 // frames of 1/50 s, rounded to the nearest; false past `max_frames` or at 0 frames unless `zero`.
 bool ParseSecondsAsFrames(const std::string& text, bool zero, std::uint32_t max_frames,
                           std::uint32_t* out) {
-  if (text.empty() || text.size() > 32) return false;
-  for (const char c : text) {
-    if (!((c >= '0' && c <= '9') || c == '.')) return false;
-  }
-  char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size() || !(value >= 0.0)) return false;
+  double value = 0;
+  if (!ParseDecimal(text, &value)) return false;
   const double frames = std::round(value * 50.0);
   if (frames > max_frames || (!zero && frames < 1.0)) return false;
   *out = static_cast<std::uint32_t>(frames);
