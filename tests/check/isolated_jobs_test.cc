@@ -165,22 +165,26 @@ std::string SongsOfTheSecond(std::size_t songs) {
 // player is never given to it.
 TEST(PlayRunnerTest, FindingsOfPlaying) {
   PlaySettings settings;
-  settings.jobs = 4;
   settings.timeLimit = 1s;
-  PlayRunner runner(settings, [](std::string_view, int song, double seconds) -> SongPlay {
-    if (song == 0) {
-      ::usleep(50000);  // ends after the others
-      // Without a sanitizer's handler, which may take longer than the limit to report it.
-      std::signal(SIGSEGV, SIG_DFL);
-      std::raise(SIGSEGV);
-    }
-    if (song == 1) {
-      for (;;) ::pause();
-    }
-    if (song == 2) return SongPlay{SongPlay::Outcome::kRefused, "File data missing", 0, 0, false};
-    if (song == 4) std::abort();  // never called: song 4 is kept from the player
-    return SongPlay{SongPlay::Outcome::kStarted, "", -20.0 - seconds, 100.0, true};
-  });
+  IsolatedJobs children(4, settings.timeLimit);
+  PlayRunner runner(
+      settings,
+      [](std::string_view, int song, double seconds) -> SongPlay {
+        if (song == 0) {
+          ::usleep(50000);  // ends after the others
+          // Without a sanitizer's handler, which may take longer than the limit to report it.
+          std::signal(SIGSEGV, SIG_DFL);
+          std::raise(SIGSEGV);
+        }
+        if (song == 1) {
+          for (;;) ::pause();
+        }
+        if (song == 2)
+          return SongPlay{SongPlay::Outcome::kRefused, "File data missing", 0, 0, false};
+        if (song == 4) std::abort();  // never called: song 4 is kept from the player
+        return SongPlay{SongPlay::Outcome::kStarted, "", -20.0 - seconds, 100.0, true};
+      },
+      children);
   FileReport report = CheckBytes("five.ay", SongsOfTheSecond(5));
   ASSERT_EQ(report.SongCount(), 5);
   EXPECT_FALSE(report.inspection->Loadable(4));

@@ -112,7 +112,6 @@ int main(int argc, char** argv) {
   if (options.play) {
     kestrune::check::PlaySettings settings;
     settings.seconds = options.seconds;
-    settings.jobs = jobs;
     settings.timeLimit = kestrune::check::ChildTimeLimit(
         options, kestrune::check::kDefaultTimeLimitBase, options.seconds);
     player.emplace(settings, kestrune::check::PlaySong, children);

@@ -35,14 +35,8 @@ std::string CrashDescription(const JobOutcome& outcome) {
                              : "exit status " + std::to_string(outcome.exitStatus);
 }
 
-PlayRunner::PlayRunner(const PlaySettings& settings, SongPlayer player)
-    : settings_(settings),
-      player_(std::move(player)),
-      ownJobs_(std::in_place, settings.jobs, settings.timeLimit),
-      jobs_(&*ownJobs_) {}
-
 PlayRunner::PlayRunner(const PlaySettings& settings, SongPlayer player, IsolatedJobs& jobs)
-    : settings_(settings), player_(std::move(player)), jobs_(&jobs) {}
+    : settings_(settings), player_(std::move(player)), jobs_(jobs) {}
 
 void PlayRunner::Start(FileReport& report) {
   const int songs = report.SongCount();
@@ -53,7 +47,7 @@ void PlayRunner::Start(FileReport& report) {
     if (!report.inspection->Loadable(song)) continue;
     ++pending_[&report];
     const double seconds = settings_.seconds;
-    jobs_->Submit(
+    jobs_.Submit(
         [this, bytes, song, seconds]() { return EncodeSongPlay(player_(*bytes, song, seconds)); },
         [this, &report, song](JobOutcome outcome) { Record(report, song, std::move(outcome)); },
         settings_.timeLimit);

@@ -19,7 +19,6 @@ namespace kestrune::check {
 
 struct PlaySettings {
   double seconds = 3.0;                        // of each song
-  int jobs = 1;                                // children at once
   std::chrono::milliseconds timeLimit{13000};  // of each child
 };
 
@@ -29,9 +28,8 @@ class PlayRunner : public SongChecks {
   // PlaySong (play_check.h) in the program; tests give others.
   using SongPlayer = std::function<SongPlay(std::string_view, int, double)>;
 
-  PlayRunner(const PlaySettings& settings, SongPlayer player);
-  // The same, its children run among those of `jobs` (shared with other parts of the run, so
-  // that -j bounds them all), each under settings.timeLimit. REQUIRES: `jobs` outlives this.
+  // Its children run among those of `jobs` (shared with other parts of the run, so that -j
+  // bounds them all), each under settings.timeLimit. REQUIRES: `jobs` outlives this.
   PlayRunner(const PlaySettings& settings, SongPlayer player, IsolatedJobs& jobs);
 
   // Starts the play checks of `report`'s songs, each loadable one in a child, waiting for
@@ -44,15 +42,14 @@ class PlayRunner : public SongChecks {
   bool Pending(const FileReport& report) const override { return pending_.count(&report) != 0; }
 
   // Waits until at least one child has ended; false at once when none runs.
-  bool WaitForOne() override { return jobs_->WaitForOne(); }
+  bool WaitForOne() override { return jobs_.WaitForOne(); }
 
  private:
   void Record(FileReport& report, int song, JobOutcome outcome);
 
   PlaySettings settings_;
   SongPlayer player_;
-  std::optional<IsolatedJobs> ownJobs_;  // when no shared jobs were given
-  IsolatedJobs* jobs_;
+  IsolatedJobs& jobs_;
   std::map<const FileReport*, int> pending_;  // children still running per report
 };
 
