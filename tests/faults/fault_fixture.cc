@@ -10,6 +10,7 @@
 #include <initializer_list>
 
 #include "support/file_bytes.h"
+#include "support/run_program.h"
 
 namespace kestrune::faults {
 
@@ -207,9 +208,8 @@ void OutputWithOddBits(const fs::path& folder) {
 // --- The test fixture ---------------------------------------------------------------------------
 
 void FaultRow::SetUp() {
-  std::string pattern = (fs::temp_directory_path() / "kestrune-fault-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  root_ = pattern;
+  root_ = testing::MakeTemporaryFolder("kestrune-fault-");
+  ASSERT_FALSE(root_.empty());
   folder_ = root_ / "run";
   marks_ = root_ / "marks";
   fs::create_directory(folder_);

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -134,17 +135,8 @@ TEST_F(UnpackCliTest, ExistingFiles) {
 TEST_F(UnpackCliTest, AReportThatCannotBeWrittenFailsTheRun) {
   using testing::StandardOutput;
   WriteFile(folder_ / "zero.ay", ZeroLength());
-  const struct {
-    StandardOutput output;
-    const char* name;
-  } outputs[] = {
-      {StandardOutput::kCaptured, "captured"},
-#ifndef _WIN32
-      {StandardOutput::kFullDevice, "full device"},
-#endif
-      {StandardOutput::kClosed, "closed"},
-      {StandardOutput::kBrokenPipe, "broken pipe"},
-  };
+  std::vector<testing::LostOutput> outputs = {{StandardOutput::kCaptured, "captured"}};
+  outputs.insert(outputs.end(), std::begin(testing::kLostOutputs), std::end(testing::kLostOutputs));
   const struct {
     std::vector<std::string> arguments;
     int captured_status;  // with an output that takes the report
