@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <utility>
 
+#include "base/printable.h"
 #include "builder/block_files.h"
 #include "builder/pipeline.h"
 
@@ -18,21 +18,6 @@
 #endif
 
 namespace kestrune::length::testing {
-
-namespace {
-
-std::string Hex(unsigned value) {
-  std::ostringstream out;
-  out << "#" << std::hex << std::uppercase << value;
-  return out.str();
-}
-
-// The one place that reaches the builder: a script and its block files in, file bytes out.
-Result<std::string> BuildImage(const std::string& script, MemoryBlockFiles& files) {
-  return BuildAyImage(script, files);
-}
-
-}  // namespace
 
 std::filesystem::path TunesDir() { return KESTRUNE_LENGTH_TUNES_DIR; }
 std::filesystem::path ExamplesDir() { return KESTRUNE_EXAMPLES_DIR; }
@@ -77,11 +62,12 @@ Bytes BuildTuneFile(const std::vector<TuneSong>& songs) {
     script += "newsong\r\nname = " + song.tune + "\r\nsonglength = 3:00\r\nfadelength = 0\r\n";
     script += "hireg = " + std::to_string(song.hiReg) +
               "\r\nloreg = " + std::to_string(song.loReg) + "\r\n";
-    script += "stack = " + Hex(kTuneStack) + "\r\ninit = " + Hex(song.init) +
-              "\r\ninterrupt = " + Hex(kTuneInterrupt) + "\r\n";
-    script += "codename = " + song.tune + ".bin\r\ncodeaddress = " + Hex(kTuneAddress) + "\r\n";
+    script += "stack = " + HexAddress(kTuneStack) + "\r\ninit = " + HexAddress(song.init) +
+              "\r\ninterrupt = " + HexAddress(kTuneInterrupt) + "\r\n";
+    script +=
+        "codename = " + song.tune + ".bin\r\ncodeaddress = " + HexAddress(kTuneAddress) + "\r\n";
   }
-  const Result<std::string> image = BuildImage(script, files);
+  const Result<std::string> image = BuildAyImage(script, files);
   if (!image.ok()) {
     ADD_FAILURE() << "the test file does not build: " << image.status().message();
     return {};

@@ -53,6 +53,13 @@ std::string WithWord(std::size_t at, std::uint16_t word) {
   return craft.bytes();
 }
 
+// The report line of `count` bytes at `position` (`hex` in hexadecimal) that nothing points to.
+std::string Unreferenced(int count, int position, const char* hex) {
+  return "file: " + std::to_string(count) + (count == 1 ? " byte" : " bytes") + " at position " +
+         std::to_string(position) + " (" + hex + ") that nothing points to " +
+         (count == 1 ? "is" : "are") + " left out";
+}
+
 UnpackPlan Plan(const std::string& bytes) {
   const AyReadResult read = ReadAyFile(bytes);
   EXPECT_TRUE(read.file);
@@ -242,17 +249,14 @@ TEST(UnpackPlanTest, UnreferencedBytesBetweenParts) {
   EXPECT_TRUE(plan.unsayable.empty());
   // After the song table (3 + 1 to keep the records even), each record (3 + 1), each text (3)
   // and each block (3).
-  const auto line = [](int count, int position, const char* hex) {
-    return "file: " + std::to_string(count) + " bytes at position " + std::to_string(position) +
-           " (" + hex + ") that nothing points to are left out";
-  };
-  EXPECT_EQ(
-      plan.unreferenced,
-      (std::vector<std::string>{line(4, 28, "#001C"), line(4, 46, "#002E"), line(4, 64, "#0040"),
-                                line(4, 74, "#004A"), line(4, 84, "#0054"), line(4, 96, "#0060"),
-                                line(4, 108, "#006C"), line(3, 114, "#0072"), line(3, 119, "#0077"),
-                                line(3, 126, "#007E"), line(3, 133, "#0085"), line(3, 140, "#008C"),
-                                line(3, 145, "#0091")}));
+  EXPECT_EQ(plan.unreferenced,
+            (std::vector<std::string>{Unreferenced(4, 28, "#001C"), Unreferenced(4, 46, "#002E"),
+                                      Unreferenced(4, 64, "#0040"), Unreferenced(4, 74, "#004A"),
+                                      Unreferenced(4, 84, "#0054"), Unreferenced(4, 96, "#0060"),
+                                      Unreferenced(4, 108, "#006C"), Unreferenced(3, 114, "#0072"),
+                                      Unreferenced(3, 119, "#0077"), Unreferenced(3, 126, "#007E"),
+                                      Unreferenced(3, 133, "#0085"), Unreferenced(3, 140, "#008C"),
+                                      Unreferenced(3, 145, "#0091")}));
   const AyReadResult read = ReadAyFile(bytes);
   const Rebuilt rebuilt = RebuildPlan(plan, *read.file);
   ASSERT_TRUE(rebuilt.build.ok());
@@ -312,11 +316,6 @@ TEST(UnpackPlanTest, UnsayableFields) {
     craft.Point(54, 20);
     return craft.bytes();
   };
-  const auto unreferenced = [](int count, int position, const char* hex) {
-    return "file: " + std::to_string(count) + (count == 1 ? " byte" : " bytes") + " at position " +
-           std::to_string(position) + " (" + hex + ") that nothing points to " +
-           (count == 1 ? "is" : "are") + " left out";
-  };
   constexpr const char* kLeftOut = "; --lossy: the song is left out, as no player can start it";
   const struct {
     const char* field;
@@ -333,17 +332,17 @@ TEST(UnpackPlanTest, UnsayableFields) {
        WithWord(kFieldOffset<&ModuleHeader::authorPtr>, 0),
        {"file: author: missing: its pointer is 0; --lossy: the empty text, which players show "
         "for it"},
-       {unreferenced(2, 84, "#0054")}},
+       {Unreferenced(2, 84, "#0054")}},
       {"author outside",
        WithWord(kFieldOffset<&ModuleHeader::authorPtr>, 0x7FFF),
        {"file: author: missing: its pointer reaches position 32779, outside the file; --lossy: "
         "the empty text, which players show for it"},
-       {unreferenced(2, 84, "#0054")}},
+       {Unreferenced(2, 84, "#0054")}},
       {"author unterminated",
        unterminated_author(),
        {"file: author: \"Zed\": no zero byte ends it; --lossy: \"Zed\", the bytes up to the end "
         "of the file"},
-       {unreferenced(2, 84, "#0054")}},
+       {Unreferenced(2, 84, "#0054")}},
       {"misc with a CR",
        sound_with([](CraftedFile& f) { f.misc = "M\rN"; }),
        {"file: misc: \"M\\x0DN\" has a CR (which ends a script line); --lossy: \"MN\""},
@@ -379,47 +378,47 @@ TEST(UnpackPlanTest, UnsayableFields) {
        {"file: firstsong: 0, a song that is left out; --lossy: 0, the first song written",
         std::string("song 0: song data: missing: its pointer is 0") + kLeftOut},
        // Song 0's block data now lie in the gap after the texts: said as the ripper text.
-       {unreferenced(14, 28, "#001C"), unreferenced(6, 56, "#0038"), unreferenced(8, 68, "#0044")}},
+       {Unreferenced(14, 28, "#001C"), Unreferenced(6, 56, "#0038"), Unreferenced(8, 68, "#0044")}},
       {"points missing",
        WithWord(42 + kFieldOffset<&SongData::pointsPtr>, 0),
        {std::string("song 1: stack, init and interrupt: missing: its pointer is 0") + kLeftOut},
-       {unreferenced(6, 62, "#003E")}},
+       {Unreferenced(6, 62, "#003E")}},
       {"points past the end",
        WithWord(42 + kFieldOffset<&SongData::pointsPtr>, 100 - 52),
        {std::string("song 1: stack, init and interrupt: missing: its pointer reaches position "
                     "100, too near the end of the file for its 6 bytes") +
         kLeftOut},
-       {unreferenced(6, 62, "#003E")}},
+       {Unreferenced(6, 62, "#003E")}},
       {"no blocks",
        WithWord(76, 0),
        {std::string("song 1: blocks: none: the list begins with the zero word that ends it (a "
                     "block cannot load at address 0)") +
         kLeftOut},
-       {unreferenced(6, 78, "#004E"), unreferenced(2, 100, "#0064")}},
+       {Unreferenced(6, 78, "#004E"), Unreferenced(2, 100, "#0064")}},
       {"block list outside",
        WithWord(42 + kFieldOffset<&SongData::addressesPtr>, 0x7FFF),
        {std::string("song 1: blocks: missing: its pointer reaches position 32821, outside the "
                     "file") +
         kLeftOut},
-       {unreferenced(8, 76, "#004C"), unreferenced(2, 100, "#0064")}},
+       {Unreferenced(8, 76, "#004C"), Unreferenced(2, 100, "#0064")}},
       {"block data pointer 0",
        WithWord(72, 0),
        {"song 0 block 0: data pointer: 0, which libgme takes for no data; --lossy: the 4 bytes "
         "from position 72 on, the pointer's own, that players which follow it load"},
-       {unreferenced(4, 96, "#0060")}},
+       {Unreferenced(4, 96, "#0060")}},
       {"block data beyond the signed reach",
        far_data(),
        {"song 0 block 0: data pointer: #9810 reaches position -26536 when read signed, as "
         "libgme reads it: outside the file; --lossy: the bytes at position 39000, where players "
         "that read it unsigned find them"},
-       {unreferenced(4, 96, "#0060"), unreferenced(38898, 102, "#0066"),
-        unreferenced(996, 39004, "#985C")}},
+       {Unreferenced(4, 96, "#0060"), Unreferenced(38898, 102, "#0066"),
+        Unreferenced(996, 39004, "#985C")}},
       {"block data nowhere",
        data_nowhere(),
        {"song 0 block 0: data pointer: #8000 reaches position -32696 when read signed, as "
         "libgme reads it: outside the file, read unsigned as well; --lossy: an empty block, "
         "which loads nothing"},
-       {unreferenced(4, 96, "#0060")}},
+       {Unreferenced(4, 96, "#0060")}},
       {"block past the end of the file",
        WithWord(78, 5),
        {"song 1 block 0: length: 5 bytes, but the file holds 2 bytes from position 100 on; "
@@ -434,7 +433,7 @@ TEST(UnpackPlanTest, UnsayableFields) {
        song_table_cut(),
        {"file: songs: the header gives 2, but the song table holds 1 before the end of the file; "
         "--lossy: the 1 song there is"},
-       {unreferenced(1, 51, "#0033")}},
+       {Unreferenced(1, 51, "#0033")}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.field);
