@@ -7,7 +7,7 @@
 set -euo pipefail
 rounds=${1:-15}
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${BENCH_BUILD:-$root/build/release}
+build=${BENCH_BUILD:-$root/build/bench}
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKESTRUNE_WERROR=ON >/dev/null
 cmake --build "$build" --target kestrune_length_bench -j "$(nproc)" >/dev/null
 "$build/bench/kestrune_length_bench" --benchmark_repetitions="$rounds" \

@@ -36,23 +36,22 @@ if compgen -G "../shared/ay-samples/*.ay" > /dev/null; then cp ../shared/ay-samp
 declare -A pids
 for target in "${targets[@]}"; do
   mkdir -p "build/fuzz/corpus-${target}"
+  # The targets that read scripts take their keywords from the dictionary.
   dict=()
   case "$target" in
-    number_fuzzer | ay_reader_fuzzer | check_inspection_fuzzer | ay_unpack_fuzzer | song_length_fuzzer | \
-      song_image_fuzzer) ;;
-    *) dict=(-dict=fuzz/script.dict) ;;
+    script_line_fuzzer | pipeline_fuzzer | ay_round_trip_fuzzer) dict=(-dict=fuzz/script.dict) ;;
   esac
   inputs=("fuzz/corpus/${target}")
   limits=()
-  if [ "$target" = ay_reader_fuzzer ] || [ "$target" = check_inspection_fuzzer ] ||
-    [ "$target" = ay_unpack_fuzzer ] || [ "$target" = song_image_fuzzer ]; then
-    # The structure of a file lies in its first kilobytes; longer inputs only slow the run.
-    inputs=("$seeds")
-    [ -d "fuzz/corpus/${target}" ] && inputs+=("fuzz/corpus/${target}")
-    limits=(-max_len=2048)
-  elif [ "$target" = ay_round_trip_fuzzer ]; then
-    inputs=(fuzz/corpus/pipeline_fuzzer)
-  fi
+  case "$target" in
+    ay_reader_fuzzer | check_inspection_fuzzer | ay_unpack_fuzzer | song_image_fuzzer)
+      # The structure of a file lies in its first kilobytes; longer inputs only slow the run.
+      inputs=("$seeds")
+      [ -d "fuzz/corpus/${target}" ] && inputs+=("fuzz/corpus/${target}")
+      limits=(-max_len=2048)
+      ;;
+    ay_round_trip_fuzzer) inputs=(fuzz/corpus/pipeline_fuzzer) ;;
+  esac
   build/fuzz/fuzz/"${target}" -max_total_time="${seconds}" -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="build/fuzz/crash-${target}-" "${dict[@]}" "${limits[@]}" \
     "build/fuzz/corpus-${target}" "${inputs[@]}" >"build/fuzz/${target}.log" 2>&1 &
