@@ -1,6 +1,5 @@
 #include "json_report.h"
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string_view>
@@ -27,17 +26,10 @@ class JsonWriter {
   }
   // Begins a member of an object: `"name":`.
   void Key(std::string_view name) {
-    // The names are the schema's, a few words long: written in one piece.
-    char text[48];
-    std::size_t length = 0;
-    if (!first_) text[length++] = ',';
-    text[length++] = '"';
-    const std::size_t copied = std::min(name.size(), sizeof text - 4);
-    name.copy(text + length, copied);
-    length += copied;
-    text[length++] = '"';
-    text[length++] = ':';
-    out_.append(text, length);
+    Comma();
+    out_ += '"';
+    out_.append(name);
+    out_.append("\":");
     first_ = true;  // the value follows without a comma
   }
   // Begins an element of an array.
