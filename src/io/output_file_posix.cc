@@ -13,6 +13,7 @@
 #include "base/failure.h"
 #include "io/file_access.h"
 #include "io/output_file.h"
+#include "io/staged_file.h"
 
 namespace kestrune {
 namespace {
@@ -63,6 +64,7 @@ void RemovePendingOutput() {
     ::unlink(g_pending_path.data());
     g_pending = 0;
   }
+  RemoveStagedFiles();
 }
 
 OutputFile::~OutputFile() { Abandon(); }

@@ -8,6 +8,7 @@
 #include "base/failure.h"
 #include "io/file_access.h"
 #include "io/output_file.h"
+#include "io/staged_file.h"
 
 namespace kestrune {
 namespace {
@@ -82,6 +83,7 @@ void RemovePendingOutput() {
     ::DeleteFileW(g_pending_path);
     g_pending = false;
   }
+  RemoveStagedFiles();
 }
 
 OutputFile::~OutputFile() { Abandon(); }

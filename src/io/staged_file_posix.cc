@@ -1,0 +1,152 @@
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+#include "base/failure.h"
+#include "io/file_access.h"
+#include "io/staged_file.h"
+
+namespace kestrune {
+namespace {
+
+// The temporary files that exist, for RemoveStagedFiles() in a signal handler: changed only
+// while the signals that end a run are blocked, so that the handler never sees it half-changed.
+std::vector<std::string>& Pending() {
+  static auto* const pending = new std::vector<std::string>;
+  return *pending;
+}
+
+class InterruptBlocker {
+ public:
+  InterruptBlocker() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGHUP);
+    sigprocmask(SIG_BLOCK, &set, &old_);
+  }
+  ~InterruptBlocker() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+
+ private:
+  sigset_t old_;
+};
+
+void Unregister(const std::string& path) {
+  std::vector<std::string>& pending = Pending();
+  pending.erase(std::remove(pending.begin(), pending.end(), path), pending.end());
+}
+
+// The longest name a file may have on the file systems in use.
+constexpr std::size_t kMaxNameBytes = 255;
+constexpr std::string_view kSuffix = ".XXXXXX";
+
+Status WriteAll(int fd, std::string_view bytes, const std::string& path) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return IoFailure(errno, path, FailureSite::kWriteOutput);
+    }
+    if (written == 0) return FailUnhandled(kIoDiskFull, FailureSite::kWriteOutput);
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  if (::fsync(fd) != 0) return IoFailure(errno, path, FailureSite::kSyncOutput);
+  return Status();
+}
+
+// Renames `from` to `to` unless something stands under `to`, link or not: false with EEXIST
+// then. Where the file system has no such rename, a hard link and the removal of the old name.
+bool RenameNoReplace(const char* from, const char* to) {
+#ifdef RENAME_NOREPLACE
+  if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+#endif
+  if (::link(from, to) != 0) return false;
+  ::unlink(from);
+  return true;
+}
+
+mode_t NewFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+void RemoveStagedFiles() {
+  for (const std::string& path : Pending()) ::unlink(path.c_str());
+  Pending().clear();
+}
+
+StagedFile::~StagedFile() {
+  if (temporary_.empty()) return;
+  InterruptBlocker blocker;
+  ::unlink(temporary_.c_str());
+  Unregister(temporary_);
+}
+
+Result<std::unique_ptr<StagedFile>> StagedFile::Write(const std::string& folder,
+                                                      std::string_view name,
+                                                      std::string_view bytes) {
+  std::unique_ptr<StagedFile> file(new StagedFile);
+  const std::string_view kept = name.substr(0, kMaxNameBytes - 1 - kSuffix.size());
+  std::string pattern = folder.empty() || folder == "." ? std::string() : folder;
+  if (!pattern.empty() && pattern.back() != '/') pattern.push_back('/');
+  pattern.append(".").append(kept).append(kSuffix);
+  int fd = -1;
+  {
+    InterruptBlocker blocker;
+    fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) return IoFailure(errno, pattern, FailureSite::kCreateOutput);
+    Pending().push_back(pattern);
+    file->temporary_ = pattern;
+  }
+  Status written = ::fchmod(fd, NewFileMode()) == 0
+                       ? WriteAll(fd, bytes, pattern)
+                       : IoFailure(errno, pattern, FailureSite::kCreateOutput);
+  if (::close(fd) != 0 && errno != EINTR && written.ok()) {
+    written = IoFailure(errno, pattern, FailureSite::kCloseOutput);
+  }
+  if (!written.ok()) return written;
+  return file;
+}
+
+Result<Placed> StagedFile::Place(const std::string& path, Placement placement) {
+  InterruptBlocker blocker;
+  // Twice at most: a plain file that goes between the look and the rename leaves a free name.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    struct stat info;
+    const bool exists = ::lstat(path.c_str(), &info) == 0;
+    if (!exists && errno != ENOENT) return IoFailure(errno, path, FailureSite::kReplaceOutput);
+    if (exists) {
+      if (placement != Placement::kReplaceRegular || !S_ISREG(info.st_mode)) return Placed::kTaken;
+      // A link that takes the file's place now is replaced by the rename, never followed.
+      if (::chmod(temporary_.c_str(), info.st_mode & 07777) != 0) {
+        return IoFailure(errno, path, FailureSite::kReplaceOutput);
+      }
+      if (::rename(temporary_.c_str(), path.c_str()) != 0) {
+        return IoFailure(errno, path, FailureSite::kReplaceOutput);
+      }
+      Unregister(temporary_);
+      temporary_.clear();
+      return Placed::kReplaced;
+    }
+    if (RenameNoReplace(temporary_.c_str(), path.c_str())) {
+      Unregister(temporary_);
+      temporary_.clear();
+      return Placed::kNew;
+    }
+    if (errno != EEXIST) return IoFailure(errno, path, FailureSite::kReplaceOutput);
+  }
+  return Placed::kTaken;
+}
+
+}  // namespace kestrune
