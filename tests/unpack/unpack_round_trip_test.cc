@@ -258,18 +258,20 @@ TEST(UnpackRoundTripTest, SampleFiles) {
     const char* verdict;
   };
   const std::map<std::string, Expected> expected = {
-      {"spectrusty__nodes_of_yesod.ay", {false, "verify: different in 6 fields"}},
+      {"spectrusty__nodes_of_yesod.ay", {false, "verify: identical to the input with"}},
       {"ym2149rs__Short.ay", {true, "verify: identical"}},
-      {"zesarux__CPC-Demos__ELYSEUM.ay", {false, "verify: different in 1 field"}},
+      {"zesarux__CPC-Demos__ELYSEUM.ay", {false, "verify: identical to the input with"}},
       {"zesarux__CPC-Games__Uridium.ay", {true, "verify: identical"}},
-      {"zesarux__Spectrum-Demos__Beeper_Demo_part_1.ay", {false, "verify: different in 1 field"}},
-      {"zesarux__Spectrum-Demos__DOCZak02.ay.ay", {false, "verify: different in 1 field"}},
-      {"zesarux__Spectrum-Demos__InsultMegaDemo3.ay", {false, "verify: different in 1 field"}},
-      {"zesarux__Spectrum-Demos__Madrielle.ay", {false, "verify: different in 1 field"}},
+      {"zesarux__Spectrum-Demos__Beeper_Demo_part_1.ay",
+       {false, "verify: identical to the input with"}},
+      {"zesarux__Spectrum-Demos__DOCZak02.ay.ay", {false, "verify: identical to the input with"}},
+      {"zesarux__Spectrum-Demos__InsultMegaDemo3.ay",
+       {false, "verify: identical to the input with"}},
+      {"zesarux__Spectrum-Demos__Madrielle.ay", {false, "verify: identical to the input with"}},
       {"zesarux__Spectrum-Demos__Pondlife.ay", {true, "verify: identical"}},
       {"zesarux__Spectrum-Demos__SMC1.ay",
        {false, "verify: kestrune cannot build the script: Error: Relative offset out of range"}},
-      {"zesarux__Spectrum-Demos__VooDooTest.ay", {false, "verify: different in 1 field"}},
+      {"zesarux__Spectrum-Demos__VooDooTest.ay", {false, "verify: identical to the input with"}},
       {"zesarux__Spectrum-Games__4SoccerSimulators.ay", {true, "verify: identical"}},
       {"zesarux__Spectrum-Games__AdvancedPinballSimulator.ay", {true, "verify: identical"}},
       {"zesarux__Spectrum-Games__Badlands.ay", {true, "verify: identical"}},
@@ -310,6 +312,10 @@ TEST(UnpackRoundTripTest, SampleFiles) {
     EXPECT_EQ(as_it_is.exitStatus == kUnpackDone, known->second.written) << as_it_is.report;
     EXPECT_EQ(plain.files().empty(), !known->second.written);
     EXPECT_EQ(verdict.rfind(known->second.verdict, 0), 0u) << with_lossy.report;
+    // What --lossy promised is what it wrote: only a script that does not build fails.
+    EXPECT_EQ(with_lossy.exitStatus == kUnpackDone,
+              verdict.find("cannot build") == std::string::npos)
+        << with_lossy.report;
     if (known->second.written) {
       EXPECT_NE(as_it_is.report.find("verify: identical\n"), std::string::npos) << as_it_is.report;
     }
