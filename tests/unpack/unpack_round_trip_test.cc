@@ -101,6 +101,65 @@ TEST(UnpackRoundTripTest, GeneratedDescriptionsComeBackIdentical) {
   EXPECT_GT(texts_moved, 30);
 }
 
+// `script` with overriding lines put in: before some of its author, misc and name lines, a line
+// of the same keyword with another text (mostly one that the script names elsewhere, which then
+// comes earlier in the file's order of texts; else one written nowhere), which the real line after
+// it overrides, as the last line of a keyword wins.
+std::string WithOverridingLines(const std::string& script, testing::SplitMix64& random) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; (end = script.find("\r\n", at)) != std::string::npos;
+       at = end + 2) {
+    lines.push_back(script.substr(at, end - at));
+  }
+  std::vector<std::string> texts;
+  for (const std::string& line : lines) {
+    for (const char* key : {"author = ", "misc = ", "name = "}) {
+      if (line.rfind(key, 0) == 0) texts.push_back(line.substr(std::string_view(key).size()));
+    }
+  }
+  std::string result;
+  int early = 0;
+  for (const std::string& line : lines) {
+    const std::size_t equals = line.find(" = ");
+    const std::string key = line.substr(0, equals);
+    if ((key == "author" || key == "misc" || key == "name") && random.Coin()) {
+      const std::string other = random.Below(4) != 0 ? texts[random.Below(texts.size())]
+                                                     : "early " + std::to_string(early++);
+      result += key + " = " + other + "\r\n";
+    }
+    result += line + "\r\n";
+  }
+  return result;
+}
+
+// Where a later author, misc or name line overrides an earlier one, kestrune lays the texts out
+// in the order their first lines name them: the files still come back identical, the script
+// naming the texts early where the order needs it.
+TEST(UnpackRoundTripTest, ScriptsWithOverridingLinesComeBackIdentical) {
+  testing::SplitMix64 random(20270103);
+  int built = 0;
+  int reordered = 0;  // files whose texts the overriding lines put in another order
+  for (int i = 0; i < 600; ++i) {
+    testing::RandomDescriptionOptions options;
+    options.globalsAnywhere = i % 2 == 1;
+    const testing::RandomDescription description = testing::MakeRandomDescription(random, options);
+    const std::string script = WithOverridingLines(description.script, random);
+    MemoryBlockFiles files;
+    for (const auto& [name, content] : description.blockFiles) files.Put(name, content);
+    const Result<std::string> image = BuildAyImage(script, files);
+    if (!image.ok()) continue;
+    ++built;
+    const Result<std::string> plain = BuildAyImage(description.script, files);
+    if (plain.ok() && plain.value() != image.value()) ++reordered;
+    SCOPED_TRACE(script);
+    EXPECT_EQ(RoundTrip(image.value(), false), AyVerdict::kIdentical);
+  }
+  std::printf("%d scripts with overriding lines built, %d of them with their texts reordered\n",
+              built, reordered);
+  EXPECT_GT(built, 450);
+  EXPECT_GT(reordered, 50);
+}
+
 // A zero byte inside a text, which the language keeps, ends the text in the file, and the rest of
 // the text follows its terminator where nothing points to it: such files come back identical as
 // well, the texts said with their tails (the last one's taken from the ripper gap).
