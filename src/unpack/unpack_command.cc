@@ -309,9 +309,10 @@ file, ...) is reported on a line of its own, and nothing is written unless
 left out.
 
   -o DIR     write into DIR
-  --force    replace files that exist (never folders or links)
+  --force    replace plain files that exist (never folders, links or FILE)
   --lossy    write what players make of each field reported
-  --verify   build the written script and compare the result with FILE.ay:
+  --verify   build the written script and compare the result with FILE.ay
+             (after --lossy, with FILE.ay as --lossy said it writes it):
              identical, equivalent (only the layout differs) or different
 
 Exit status:
