@@ -14,6 +14,7 @@
 #include "io/file_access.h"
 #include "io/output_file.h"
 #include "io/staged_file.h"
+#include "io/temporary_files_posix.h"
 
 namespace kestrune {
 namespace {
@@ -21,24 +22,6 @@ namespace {
 // The temporary file being written, for RemovePendingOutput() in a signal handler.
 std::array<char, 8192> g_pending_path;
 volatile sig_atomic_t g_pending = 0;
-
-// Blocks the signals that abandon a run while a temporary file comes and goes, so that no
-// signal falls between its creation and its registration.
-class InterruptBlocker {
- public:
-  InterruptBlocker() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGHUP);
-    sigprocmask(SIG_BLOCK, &set, &old_);
-  }
-  ~InterruptBlocker() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
-
- private:
-  sigset_t old_;
-};
 
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -49,12 +32,6 @@ std::string FolderOf(const std::string& path) {
 std::string BaseNameOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-mode_t NewFileMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "base/failure.h"
 #include "io/file_access.h"
 #include "io/staged_file.h"
+#include "io/temporary_files_posix.h"
 
 namespace kestrune {
 namespace {
@@ -21,22 +22,6 @@ std::vector<std::string>& Pending() {
   static auto* const pending = new std::vector<std::string>;
   return *pending;
 }
-
-class InterruptBlocker {
- public:
-  InterruptBlocker() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGHUP);
-    sigprocmask(SIG_BLOCK, &set, &old_);
-  }
-  ~InterruptBlocker() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
-
- private:
-  sigset_t old_;
-};
 
 void Unregister(const std::string& path) {
   std::vector<std::string>& pending = Pending();
@@ -71,12 +56,6 @@ bool RenameNoReplace(const char* from, const char* to) {
   if (::link(from, to) != 0) return false;
   ::unlink(from);
   return true;
-}
-
-mode_t NewFileMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
 }
 
 }  // namespace

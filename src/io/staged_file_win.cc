@@ -9,6 +9,7 @@
 #include "base/failure.h"
 #include "io/file_access.h"
 #include "io/staged_file.h"
+#include "io/temporary_files_win.h"
 
 namespace kestrune {
 namespace {
@@ -41,15 +42,7 @@ constexpr std::size_t kMaxNameBytes = 255;
 
 // ".<name>.<8 hexadecimal digits>", the name cut so that the whole stays within 255 characters.
 std::wstring TemporaryName(const std::wstring& folder, const std::wstring& name, unsigned attempt) {
-  static const wchar_t kDigits[] = L"0123456789ABCDEF";
-  std::uint32_t mix = ::GetCurrentProcessId() * 2654435761u ^
-                      static_cast<std::uint32_t>(::GetTickCount64()) ^ (attempt * 40503u);
-  std::wstring suffix(8, L'0');
-  for (wchar_t& digit : suffix) {
-    digit = kDigits[mix & 15];
-    mix >>= 4;
-  }
-  return folder + L"." + name.substr(0, kMaxNameBytes - 10) + L"." + suffix;
+  return folder + L"." + name.substr(0, kMaxNameBytes - 10) + L"." + TemporarySuffix(attempt);
 }
 
 }  // namespace
