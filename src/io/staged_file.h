@@ -40,6 +40,9 @@ class StagedFile {
 
  private:
   StagedFile() = default;
+#ifndef _WIN32
+  Result<Placed> PlaceOnce(const std::string& path, Placement placement);
+#endif
 #ifdef _WIN32
   std::wstring temporary_;
 #else

@@ -16,16 +16,19 @@
 namespace kestrune {
 namespace {
 
-// The temporary files that exist, for RemoveStagedFiles() in a signal handler: changed only
-// while the signals that end a run are blocked, so that the handler never sees it half-changed.
-std::vector<std::string>& Pending() {
-  static auto* const pending = new std::vector<std::string>;
-  return *pending;
+// The temporary files that exist, for RemoveStagedFiles() in a signal handler: made and changed
+// only while the signals that end a run are blocked, so that the handler never sees the list
+// half-changed, and never freed, so that the handler neither allocates nor frees.
+std::vector<std::string>* g_staged = nullptr;
+
+void Register(const std::string& path) {
+  if (g_staged == nullptr) g_staged = new std::vector<std::string>;
+  g_staged->push_back(path);
 }
 
 void Unregister(const std::string& path) {
-  std::vector<std::string>& pending = Pending();
-  pending.erase(std::remove(pending.begin(), pending.end(), path), pending.end());
+  if (g_staged == nullptr) return;
+  g_staged->erase(std::remove(g_staged->begin(), g_staged->end(), path), g_staged->end());
 }
 
 // The longest name a file may have on the file systems in use.
@@ -61,8 +64,8 @@ bool RenameNoReplace(const char* from, const char* to) {
 }  // namespace
 
 void RemoveStagedFiles() {
-  for (const std::string& path : Pending()) ::unlink(path.c_str());
-  Pending().clear();
+  if (g_staged == nullptr) return;
+  for (const std::string& path : *g_staged) ::unlink(path.c_str());
 }
 
 StagedFile::~StagedFile() {
@@ -85,7 +88,7 @@ Result<std::unique_ptr<StagedFile>> StagedFile::Write(const std::string& folder,
     InterruptBlocker blocker;
     fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) return IoFailure(errno, pattern, FailureSite::kCreateOutput);
-    Pending().push_back(pattern);
+    Register(pattern);
     file->temporary_ = pattern;
   }
   Status written = ::fchmod(fd, NewFileMode()) == 0
@@ -99,6 +102,21 @@ Result<std::unique_ptr<StagedFile>> StagedFile::Write(const std::string& folder,
 }
 
 Result<Placed> StagedFile::Place(const std::string& path, Placement placement) {
+  Result<Placed> placed = PlaceOnce(path, placement);
+  if (placed.ok() && placed.value() != Placed::kTaken) {
+    // Makes the rename itself durable; a folder that cannot be synced loses nothing written.
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+      ::fsync(fd);
+      ::close(fd);
+    }
+  }
+  return placed;
+}
+
+Result<Placed> StagedFile::PlaceOnce(const std::string& path, Placement placement) {
   InterruptBlocker blocker;
   // Twice at most: a plain file that goes between the look and the rename leaves a free name.
   for (int attempt = 0; attempt < 2; ++attempt) {
