@@ -53,6 +53,10 @@ bool IsCurrentFolder(const std::string& folder);
 // A command a person can run to give the file at `path` CR LF line ends.
 std::string LineEndConversionCommand(const std::string& path);
 
+// Whether the name `candidate` (not followed when it is a link) and the file `file` are one
+// file: the same device and inode, or volume and file index. False when either is missing.
+bool IsSameFile(std::string_view candidate, std::string_view file);
+
 struct FileInfo {
   bool regular = false;
   bool directory = false;

@@ -155,3 +155,15 @@ Status InputFile::Close(FailureSite site) {
 }
 
 }  // namespace kestrune
+
+namespace kestrune {
+
+bool IsSameFile(std::string_view candidate, std::string_view file) {
+  struct stat first;
+  struct stat second;
+  return ::lstat(std::string(candidate).c_str(), &first) == 0 &&
+         ::stat(std::string(file).c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+}  // namespace kestrune

@@ -196,3 +196,32 @@ Status InputFile::Close(FailureSite site) {
 }
 
 }  // namespace kestrune
+
+namespace kestrune {
+namespace {
+
+bool FileIdentity(std::string_view path, DWORD flags, BY_HANDLE_FILE_INFORMATION* info) {
+  Result<std::wstring> wide = WidePath(path, FailureSite::kStatScript);
+  if (!wide.ok()) return false;
+  const HANDLE handle =
+      ::CreateFileW(wide.value().c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const bool known = ::GetFileInformationByHandle(handle, info);
+  ::CloseHandle(handle);
+  return known;
+}
+
+}  // namespace
+
+bool IsSameFile(std::string_view candidate, std::string_view file) {
+  BY_HANDLE_FILE_INFORMATION first;
+  BY_HANDLE_FILE_INFORMATION second;
+  return FileIdentity(candidate, FILE_FLAG_OPEN_REPARSE_POINT, &first) &&
+         FileIdentity(file, 0, &second) &&
+         first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+         first.nFileIndexHigh == second.nFileIndexHigh &&
+         first.nFileIndexLow == second.nFileIndexLow;
+}
+
+}  // namespace kestrune

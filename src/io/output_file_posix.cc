@@ -13,6 +13,8 @@
 #include "base/failure.h"
 #include "io/file_access.h"
 #include "io/output_file.h"
+#include "io/staged_file.h"
+#include "io/temporary_files_posix.h"
 
 namespace kestrune {
 namespace {
@@ -20,24 +22,6 @@ namespace {
 // The temporary file being written, for RemovePendingOutput() in a signal handler.
 std::array<char, 8192> g_pending_path;
 volatile sig_atomic_t g_pending = 0;
-
-// Blocks the signals that abandon a run while a temporary file comes and goes, so that no
-// signal falls between its creation and its registration.
-class InterruptBlocker {
- public:
-  InterruptBlocker() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGHUP);
-    sigprocmask(SIG_BLOCK, &set, &old_);
-  }
-  ~InterruptBlocker() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
-
- private:
-  sigset_t old_;
-};
 
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -50,12 +34,6 @@ std::string BaseNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-mode_t NewFileMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
 }  // namespace
 
 void RemovePendingOutput() {
@@ -63,6 +41,7 @@ void RemovePendingOutput() {
     ::unlink(g_pending_path.data());
     g_pending = 0;
   }
+  RemoveStagedFiles();
 }
 
 OutputFile::~OutputFile() { Abandon(); }

@@ -8,6 +8,8 @@
 #include "base/failure.h"
 #include "io/file_access.h"
 #include "io/output_file.h"
+#include "io/staged_file.h"
+#include "io/temporary_files_win.h"
 
 namespace kestrune {
 namespace {
@@ -43,16 +45,8 @@ std::size_t NameStart(const std::wstring& path) {
 
 // A name for a temporary file beside `target`: ".<name>.<8 hexadecimal digits>".
 std::wstring TemporaryName(const std::wstring& target, unsigned attempt) {
-  static const wchar_t kDigits[] = L"0123456789ABCDEF";
-  std::uint32_t mix = ::GetCurrentProcessId() * 2654435761u ^
-                      static_cast<std::uint32_t>(::GetTickCount64()) ^ (attempt * 40503u);
-  std::wstring suffix(8, L'0');
-  for (wchar_t& digit : suffix) {
-    digit = kDigits[mix & 15];
-    mix >>= 4;
-  }
   const std::size_t start = NameStart(target);
-  return target.substr(0, start) + L"." + target.substr(start) + L"." + suffix;
+  return target.substr(0, start) + L"." + target.substr(start) + L"." + TemporarySuffix(attempt);
 }
 
 // The file that a link at `handle`'s name points at, by the name the system resolves it to.
@@ -82,6 +76,7 @@ void RemovePendingOutput() {
     ::DeleteFileW(g_pending_path);
     g_pending = false;
   }
+  RemoveStagedFiles();
 }
 
 OutputFile::~OutputFile() { Abandon(); }

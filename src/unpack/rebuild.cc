@@ -19,6 +19,7 @@ Rebuilt Rebuild(ByteSource& script, BlockFileSource& blocks, const AyFile& origi
     return rebuilt;
   }
   rebuilt.comparison = CompareAyFiles(original, *read.file);
+  rebuilt.image = image.bytes();
   return rebuilt;
 }
 

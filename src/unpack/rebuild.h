@@ -18,6 +18,7 @@ namespace kestrune {
 struct Rebuilt {
   Status build;             // the build's failure, if it failed
   AyComparison comparison;  // of the original with the built file, when the build succeeded
+  std::string image;        // the built file, when the build succeeded
 };
 
 // Builds the script read from `script` with the block files of `blocks`, exactly as kestrune

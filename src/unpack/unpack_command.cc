@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -143,7 +144,8 @@ UnpackOutcome Unpack(std::string_view bytes, std::string_view name, const Unpack
     return nothing_written();
   }
   const std::string script_name = std::string(name) + ".ini";
-  const std::vector<std::string> blocking = BlockingFiles(plan, script_name, folder, options.force);
+  const std::vector<std::string> blocking =
+      BlockingFiles(plan, script_name, folder, options.force, options.input);
   if (!blocking.empty()) {
     for (const std::string& line : blocking) AppendLine(report, std::string(kProgram) + line);
     return nothing_written();
@@ -153,14 +155,28 @@ UnpackOutcome Unpack(std::string_view bytes, std::string_view name, const Unpack
     report += IoFailureLine("cannot make the folder", folder.Describe(), prepared);
     return nothing_written();
   }
-  std::string failed;
-  const Status written = WriteUnpacked(plan, script_name, folder, &failed);
+  const UnpackWriting written = WriteUnpacked(plan, script_name, folder, options.force);
+  // What --force replaced is said even when the run fails later: those files are gone.
+  for (const std::string& name : written.replaced) {
+    AppendLine(report, std::string(kProgram) + "replaced " + folder.Show(name));
+  }
   if (!written.ok()) {
     folder.Abandon();
-    report += IoFailureLine("cannot write", folder.Show(failed), written);
+    if (!written.taken.empty()) {
+      AppendLine(report, std::string(kProgram) + written.taken);
+    } else {
+      report += IoFailureLine("cannot write", folder.Show(written.failedName), written.failure);
+    }
+    if (!written.replaced.empty()) return outcome;  // something was written: not "nothing"
     return nothing_written();
   }
   outcome.exitStatus = kUnpackDone;
+  // Said whenever the run says anything else, so that no report leaves it in doubt.
+  if (!report.empty() || options.verify) {
+    const std::size_t blocks = plan.blockFiles.size();
+    AppendLine(report, std::string(kProgram) + "wrote " + folder.Show(script_name) + " and " +
+                           std::to_string(blocks) + (blocks == 1 ? " block file" : " block files"));
+  }
   if (!options.verify) return outcome;
 
   Result<std::unique_ptr<ByteSource>> script = folder.OpenScript(script_name);
@@ -169,7 +185,14 @@ UnpackOutcome Unpack(std::string_view bytes, std::string_view name, const Unpack
     outcome.exitStatus = kUnpackFailed;
     return outcome;
   }
-  const Rebuilt rebuilt = Rebuild(*script.value(), folder.BlockFiles(), file);
+  // After --lossy the files are judged against what it promised: the input with the reported
+  // substitutions, which is the file that the plan builds into.
+  // A plan that kestrune cannot build promised nothing to compare: the build fails below.
+  const bool substituted = !plan.unsayable.empty() && in_memory.build.ok();
+  std::optional<AyFile> promised;
+  if (substituted) promised = ReadAyFile(in_memory.image).file;
+  const Rebuilt rebuilt =
+      Rebuild(*script.value(), folder.BlockFiles(), promised ? *promised : file);
   if (!rebuilt.build.ok()) {
     AppendLine(report,
                "verify: kestrune cannot build the script: " + BuildReportLine(rebuilt.build));
@@ -177,17 +200,25 @@ UnpackOutcome Unpack(std::string_view bytes, std::string_view name, const Unpack
     return outcome;
   }
   const AyComparison& comparison = rebuilt.comparison;
+  const std::size_t substitutions = plan.unsayable.size();
+  const std::string against =
+      promised ? " to the input with the " + std::to_string(substitutions) +
+                     (substitutions == 1 ? " substitution" : " substitutions") + " reported"
+               : "";
   switch (comparison.verdict) {
     case AyVerdict::kIdentical:
-      AppendLine(report, "verify: identical");
+      AppendLine(report, "verify: identical" + against);
       break;
     case AyVerdict::kEquivalent:
-      AppendLine(report, "verify: equivalent (every field the same; only the layout differs)");
+      AppendLine(report, "verify: equivalent" + against +
+                             " (every field the same; only the layout differs)");
       break;
     case AyVerdict::kDifferent:
-      AppendLine(report, "verify: different in " + std::to_string(comparison.differences.size()) +
-                             (comparison.differences.size() == 1 ? " field" : " fields") +
-                             " (the input's value first):");
+      AppendLine(report, "verify: different" +
+                             (promised ? " from" + against.substr(3) : std::string()) + " in " +
+                             std::to_string(comparison.differences.size()) +
+                             (comparison.differences.size() == 1 ? " field" : " fields") + " (" +
+                             (promised ? "the promised" : "the input's") + " value first):");
       for (const std::string& line : comparison.differences) AppendLine(report, "  " + line);
       outcome.exitStatus = kUnpackFailed;
       break;
@@ -278,9 +309,10 @@ file, ...) is reported on a line of its own, and nothing is written unless
 left out.
 
   -o DIR     write into DIR
-  --force    replace files that exist (never folders or links)
+  --force    replace plain files that exist (never folders, links or FILE)
   --lossy    write what players make of each field reported
-  --verify   build the written script and compare the result with FILE.ay:
+  --verify   build the written script and compare the result with FILE.ay
+             (after --lossy, with FILE.ay as --lossy said it writes it):
              identical, equivalent (only the layout differs) or different
 
 Exit status:

@@ -92,11 +92,30 @@ Result<EntryState> DiskUnpackFolder::Look(std::string_view name) {
                                                               : EntryState::kOther;
 }
 
-Status DiskUnpackFolder::Write(std::string_view name, std::string_view bytes) {
-  Result<std::unique_ptr<OutputFile>> file = OutputFile::Create(JoinFolder(path_, name));
+Status DiskUnpackFolder::Stage(std::string_view name, std::string_view bytes) {
+  Result<std::unique_ptr<StagedFile>> file = StagedFile::Write(path_, name, bytes);
   if (!file.ok()) return std::move(file).status();
-  KESTRUNE_RETURN_IF_ERROR(file.value()->Append(bytes));
-  return file.value()->Commit();
+  staged_[std::string(name)] = std::move(file).value();
+  return Status();
+}
+
+Result<Placed> DiskUnpackFolder::Place(std::string_view name, Placement placement) {
+  const auto staged = staged_.find(name);
+  if (staged == staged_.end()) {
+    return FailUnhandled(kIoFileNotFound, FailureSite::kReplaceOutput);  // not reached
+  }
+  Result<Placed> placed = staged->second->Place(JoinFolder(path_, name), placement);
+  if (placed.ok() && placed.value() != Placed::kTaken) staged_.erase(staged);
+  return placed;
+}
+
+void DiskUnpackFolder::Discard(std::string_view name) {
+  const auto staged = staged_.find(name);
+  if (staged != staged_.end()) staged_.erase(staged);
+}
+
+bool DiskUnpackFolder::IsFile(std::string_view name, std::string_view path) {
+  return IsSameFile(JoinFolder(path_, name), path);
 }
 
 void DiskUnpackFolder::Remove(std::string_view name) {
@@ -124,10 +143,27 @@ Result<EntryState> MemoryUnpackFolder::Look(std::string_view name) {
   return files_.find(name) == files_.end() ? EntryState::kAbsent : EntryState::kRegularFile;
 }
 
-Status MemoryUnpackFolder::Write(std::string_view name, std::string_view bytes) {
+Status MemoryUnpackFolder::Stage(std::string_view name, std::string_view bytes) {
   if (name == failing_) return FailUnhandled(kIoDiskFull, FailureSite::kWriteOutput);
-  files_[std::string(name)] = std::string(bytes);
+  staged_[std::string(name)] = std::string(bytes);
   return Status();
+}
+
+Result<Placed> MemoryUnpackFolder::Place(std::string_view name, Placement placement) {
+  const auto staged = staged_.find(name);
+  if (staged == staged_.end()) return FailUnhandled(kIoFileNotFound, FailureSite::kReplaceOutput);
+  const bool other = std::find(others_.begin(), others_.end(), name) != others_.end();
+  const auto file = files_.find(name);
+  const bool exists = file != files_.end();
+  if (other || (exists && placement != Placement::kReplaceRegular)) return Placed::kTaken;
+  files_[std::string(name)] = std::move(staged->second);
+  staged_.erase(staged);
+  return exists ? Placed::kReplaced : Placed::kNew;
+}
+
+void MemoryUnpackFolder::Discard(std::string_view name) {
+  const auto staged = staged_.find(name);
+  if (staged != staged_.end()) staged_.erase(staged);
 }
 
 void MemoryUnpackFolder::Remove(std::string_view name) {
@@ -148,7 +184,7 @@ BlockFileSource& MemoryUnpackFolder::BlockFiles() {
 }
 
 std::vector<std::string> BlockingFiles(const UnpackPlan& plan, std::string_view script_name,
-                                       UnpackFolder& folder, bool force) {
+                                       UnpackFolder& folder, bool force, std::string_view input) {
   std::vector<std::string> lines;
   // False when `name` cannot be looked at, which ends the list.
   const auto look = [&](std::string_view name) {
@@ -162,6 +198,9 @@ std::vector<std::string> BlockingFiles(const UnpackPlan& plan, std::string_view 
       lines.push_back(folder.Show(name) + " exists and is no plain file; it is never replaced");
     } else if (state.value() == EntryState::kRegularFile && !force) {
       lines.push_back(folder.Show(name) + " exists; --force replaces it");
+    } else if (state.value() == EntryState::kRegularFile && !input.empty() &&
+               folder.IsFile(name, input)) {
+      lines.push_back(folder.Show(name) + " is the input file itself; it is never replaced");
     }
     return true;
   };
@@ -172,25 +211,53 @@ std::vector<std::string> BlockingFiles(const UnpackPlan& plan, std::string_view 
   return lines;
 }
 
-Status WriteUnpacked(const UnpackPlan& plan, std::string_view script_name, UnpackFolder& folder,
-                     std::string* failed_name) {
-  std::vector<std::string_view> made;  // absent before this run: taken back on a failure
-  const auto write = [&](std::string_view name, std::string_view bytes) -> Status {
-    const Result<EntryState> state = folder.Look(name);
-    const bool absent = state.ok() && state.value() == EntryState::kAbsent;
-    Status status = folder.Write(name, bytes);
-    if (!status.ok()) {
-      *failed_name = std::string(name);
-      for (const std::string_view earlier : made) folder.Remove(earlier);
-      return status;
-    }
-    if (absent) made.push_back(name);
-    return Status();
+UnpackWriting WriteUnpacked(const UnpackPlan& plan, std::string_view script_name,
+                            UnpackFolder& folder, bool force) {
+  UnpackWriting writing;
+  std::vector<std::string_view> names;  // the block files, then the script
+  for (const UnpackedBlockFile& block : plan.blockFiles) names.push_back(block.name);
+  names.push_back(script_name);
+  const auto bytes_of = [&](std::size_t i) {
+    return i < plan.blockFiles.size() ? plan.blockFiles[i].bytes : std::string_view(plan.script);
   };
-  for (const UnpackedBlockFile& block : plan.blockFiles) {
-    KESTRUNE_RETURN_IF_ERROR(write(block.name, block.bytes));
+  const auto discard_all = [&] {
+    for (const std::string_view name : names) folder.Discard(name);
+  };
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    Status status = folder.Stage(names[i], bytes_of(i));
+    if (!status.ok()) {
+      discard_all();
+      writing.failure = std::move(status);
+      writing.failedName = std::string(names[i]);
+      return writing;
+    }
   }
-  return write(script_name, plan.script);
+  std::vector<std::string_view> made;  // placed where the name was free: taken back on a failure
+  const Placement placement = force ? Placement::kReplaceRegular : Placement::kNew;
+  for (const std::string_view name : names) {
+    Result<Placed> placed = folder.Place(name, placement);
+    if (placed.ok() && placed.value() == Placed::kNew) {
+      made.push_back(name);
+    } else if (placed.ok() && placed.value() == Placed::kReplaced) {
+      writing.replaced.emplace_back(name);
+    } else {
+      writing.failedName = std::string(name);
+      if (!placed.ok()) {
+        writing.failure = std::move(placed).status();
+      } else {
+        const Result<EntryState> state = folder.Look(name);
+        const bool plain = state.ok() && state.value() == EntryState::kRegularFile;
+        writing.taken = folder.Show(name) +
+                        (plain ? " came into being during the run; --force replaces it"
+                               : " came into being during the run and is no plain file; it is "
+                                 "never replaced");
+      }
+      for (const std::string_view earlier : made) folder.Remove(earlier);
+      discard_all();
+      return writing;
+    }
+  }
+  return writing;
 }
 
 }  // namespace kestrune

@@ -11,7 +11,7 @@
 #include "base/byte_stream.h"
 #include "base/status.h"
 #include "builder/block_files.h"
-#include "builder/block_files.h"
+#include "io/staged_file.h"
 #include "unpack/unpack_plan.h"
 
 namespace kestrune {
@@ -41,11 +41,20 @@ class UnpackFolder {
   // What `name` is; fails when it cannot be looked at, as when the folder may not be searched.
   virtual Result<EntryState> Look(std::string_view name) = 0;
 
-  // Makes `bytes` the whole content of `name`. A failed write leaves the name as it was: no
-  // half-written file, and no temporary file behind.
-  virtual Status Write(std::string_view name, std::string_view bytes) = 0;
+  // Writes `bytes` whole to a temporary file for `name`, which nothing sees under that name
+  // until Place. A failed write leaves no temporary file behind.
+  virtual Status Stage(std::string_view name, std::string_view bytes) = 0;
+  // Puts the file staged for `name` under its name: only where the name is free, or with
+  // kReplaceRegular also over a plain file, and never through or over a link, folder or device.
+  // Checked and done in one step, so that nothing that comes under the name after an earlier
+  // look is written through or replaced. kTaken leaves the staged file staged.
+  virtual Result<Placed> Place(std::string_view name, Placement placement) = 0;
+  // Removes the temporary file staged for `name`, if there is one.
+  virtual void Discard(std::string_view name) = 0;
+  // Whether `name` in the folder is the file at `path` itself.
+  virtual bool IsFile(std::string_view /*name*/, std::string_view /*path*/) { return false; }
 
-  // Removes `name`, a file that Write made; used to take back a run that failed half-way.
+  // Removes `name`, a file that Place made; used to take back a run that failed half-way.
   virtual void Remove(std::string_view name) = 0;
 
   // How reports name the file `name`, e.g. "tune/tune.ini".
@@ -89,7 +98,10 @@ class DiskUnpackFolder : public UnpackFolder {
   std::string Describe() const override { return path_; }
 
   Result<EntryState> Look(std::string_view name) override;
-  Status Write(std::string_view name, std::string_view bytes) override;
+  Status Stage(std::string_view name, std::string_view bytes) override;
+  Result<Placed> Place(std::string_view name, Placement placement) override;
+  void Discard(std::string_view name) override;
+  bool IsFile(std::string_view name, std::string_view path) override;
   void Remove(std::string_view name) override;
   std::string Show(std::string_view name) const override { return JoinFolder(path_, name); }
   Result<std::unique_ptr<ByteSource>> OpenScript(std::string_view name) override;
@@ -101,6 +113,7 @@ class DiskUnpackFolder : public UnpackFolder {
   std::string path_;
   FolderBlockFiles blocks_;
   bool created_ = false;
+  std::map<std::string, std::unique_ptr<StagedFile>, std::less<>> staged_;
 };
 
 // A folder in memory, for tests and the fuzz target.
@@ -108,7 +121,10 @@ class MemoryUnpackFolder : public UnpackFolder {
  public:
   std::string Describe() const override { return "memory"; }
   Result<EntryState> Look(std::string_view name) override;
-  Status Write(std::string_view name, std::string_view bytes) override;
+  Status Stage(std::string_view name, std::string_view bytes) override;
+  Result<Placed> Place(std::string_view name, Placement placement) override;
+  void Discard(std::string_view name) override;
+  bool IsFile(std::string_view name, std::string_view path) override { return name == path; }
   void Remove(std::string_view name) override;
   std::string Show(std::string_view name) const override { return std::string(name); }
   Result<std::unique_ptr<ByteSource>> OpenScript(std::string_view name) override;
@@ -120,12 +136,15 @@ class MemoryUnpackFolder : public UnpackFolder {
   void FailLookOf(std::string name) { unseen_ = std::move(name); }
   // The name whose write fails, with a full disk; empty for none.
   void FailWriteOf(std::string name) { failing_ = std::move(name); }
+  // The files that are staged and not placed.
+  const std::map<std::string, std::string, std::less<>>& staged() const { return staged_; }
 
   const std::map<std::string, std::string, std::less<>>& files() const { return files_; }
   std::map<std::string, std::string, std::less<>>& files() { return files_; }
 
  private:
   std::map<std::string, std::string, std::less<>> files_;
+  std::map<std::string, std::string, std::less<>> staged_;
   std::vector<std::string> others_;
   std::string unseen_;
   std::string failing_;
@@ -138,17 +157,30 @@ bool IsPlainFileName(std::string_view name);
 
 // The files of `plan` (its block files, then `script_name`) that already exist in `folder`: one
 // report line for each. Without `force` every existing file is one; with it, only those that are
-// not plain files (folders, links, devices), which are never replaced. A name that cannot be
-// looked at ends the list with the line that says why; the names after it would fail alike.
+// not plain files (folders, links, devices), which are never replaced, and the file at `input`
+// itself, which the run reads. A name that cannot be looked at ends the list with the line that
+// says why; the names after it would fail alike.
 std::vector<std::string> BlockingFiles(const UnpackPlan& plan, std::string_view script_name,
-                                       UnpackFolder& folder, bool force);
+                                       UnpackFolder& folder, bool force,
+                                       std::string_view input = {});
 
-// Writes the block files of `plan` and then the script, as `script_name`, into `folder`: a run
-// that fails or is interrupted part-way never leaves a script that names a missing block. When a
-// write fails, the files that this call made anew are removed again, and *failed_name is the
-// file that failed. REQUIRES: BlockingFiles(...) was empty.
-Status WriteUnpacked(const UnpackPlan& plan, std::string_view script_name, UnpackFolder& folder,
-                     std::string* failed_name);
+// What WriteUnpacked did.
+struct UnpackWriting {
+  Status failure;          // an I/O failure: then nothing of the run stays but `replaced`
+  std::string failedName;  // the file that failed, or that was found taken
+  std::string taken;       // the report line of a name found taken when it was placed
+  std::vector<std::string> replaced;  // plain files that --force replaced, in order
+  bool ok() const { return failure.ok() && taken.empty(); }
+};
+
+// Writes every block file of `plan` and the script, as `script_name`, to temporary files in
+// `folder`, and only when all are written puts them in place, the block files first and the
+// script last, so that a failure on the way never leaves a script that names a missing block.
+// A write that fails removes every temporary file and replaces nothing. A name that something
+// has taken since BlockingFiles looked (a link, another run's file) stops the run: the files it
+// placed anew are removed and the rest discarded. With `force` plain files are replaced.
+UnpackWriting WriteUnpacked(const UnpackPlan& plan, std::string_view script_name,
+                            UnpackFolder& folder, bool force);
 
 }  // namespace kestrune
 

@@ -458,9 +458,38 @@ class Planner {
     return after;
   }
 
+  // The texts that kestrune writes, each once, in the order the file holds them.
+  std::vector<std::string_view> TextsInFileOrder() const {
+    std::vector<const SaidText*> texts = {&author_, &misc_};
+    for (const SaidSong& song : songs_) texts.push_back(&song.name);
+    std::stable_sort(texts.begin(), texts.end(), [](const SaidText* a, const SaidText* b) {
+      return a->position < b->position;
+    });
+    std::vector<std::string_view> order;
+    for (const SaidText* text : texts) {
+      if (text->value.empty()) continue;
+      if (std::find(order.begin(), order.end(), text->value) == order.end()) {
+        order.push_back(text->value);
+      }
+    }
+    return order;
+  }
+
   void WriteScript() {
     std::string& script = plan_.script;
+    // Where the first text line stands, and the texts in the order the lines first name them,
+    // which is the order kestrune lays them out in.
+    std::size_t first_text_at = std::string::npos;
+    std::string_view first_text_key;
+    std::vector<std::string_view> named;
     const auto line = [&](std::string_view key, std::string_view value) {
+      if (key == "author" || key == "misc" || key == "name") {
+        if (first_text_at == std::string::npos) {
+          first_text_at = script.size();
+          first_text_key = key;
+        }
+        if (std::find(named.begin(), named.end(), value) == named.end()) named.push_back(value);
+      }
       script.append(key).append(" = ").append(value).append(kLineEnd);
     };
     // The author and misc lines, each with the song it stands before.
@@ -509,6 +538,18 @@ class Planner {
     if (next_text != texts.end()) {
       script.append(kLineEnd);
       texts_before(songs_.size());
+    }
+    // Where moving the lines cannot give the file's order (a song's name before an earlier
+    // song's, or a global text between two names that the order of the songs fixes), lines of
+    // the first text's keyword name every text first, in the file's order; the first text's own
+    // line, which follows them, overrides them, as the last line of a keyword wins.
+    const std::vector<std::string_view> order = TextsInFileOrder();
+    if (named != order && first_text_at != std::string::npos) {
+      std::string early;
+      for (const std::string_view text : order) {
+        early.append(first_text_key).append(" = ").append(text).append(kLineEnd);
+      }
+      script.insert(first_text_at, early);
     }
   }
 

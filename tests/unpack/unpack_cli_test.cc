@@ -92,7 +92,8 @@ TEST_F(UnpackCliTest, UnpackThenBuildGivesTheSameFile) {
 
 TEST_F(UnpackCliTest, VerifyAndAnotherFolder) {
   const ProgramRun run = Unpack({"--verify", "tune.ay", "-o", "elsewhere"});
-  EXPECT_EQ(run.output, "verify: identical\n");
+  EXPECT_EQ(run.output,
+            "kestrune-unpack: wrote elsewhere/tune.ini and 2 block files\nverify: identical\n");
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_TRUE(fs::exists(folder_ / "elsewhere" / "tune.ini"));
   EXPECT_FALSE(fs::exists(folder_ / "tune"));
@@ -113,7 +114,12 @@ TEST_F(UnpackCliTest, ExistingFiles) {
   EXPECT_EQ(ReadFile(folder_ / "tune" / "tune.ini"), "edited");
   run = Unpack({"tune.ay", "--force", "--verify"});
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.output, "verify: identical\n");
+  EXPECT_EQ(run.output,
+            "kestrune-unpack: replaced tune/song00-block0-8000.bin\n"
+            "kestrune-unpack: replaced tune/song00-block1-C000.bin\n"
+            "kestrune-unpack: replaced tune/tune.ini\n"
+            "kestrune-unpack: wrote tune/tune.ini and 2 block files\n"
+            "verify: identical\n");
   EXPECT_NE(ReadFile(folder_ / "tune" / "tune.ini"), "edited");
 #ifndef _WIN32
   fs::remove(folder_ / "tune" / "song00-block1-C000.bin");
@@ -127,6 +133,44 @@ TEST_F(UnpackCliTest, ExistingFiles) {
             "kestrune-unpack: nothing written\n");
   EXPECT_EQ(ReadFile(folder_ / "outside.bin"), "keep");
 #endif
+}
+
+// --force never lets an output replace the input itself, whatever name it has there.
+TEST_F(UnpackCliTest, TheInputIsNeverReplaced) {
+  fs::create_directory(folder_ / "d");
+  // The input under its own first block's name, and a hard link to it under that name.
+  fs::copy_file(folder_ / "tune.ay", folder_ / "d" / "song00-block0-8000.bin");
+  fs::create_directory(folder_ / "e");
+  std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"d/song00-block0-8000.bin", "-o", "d", "--force"}, "d/song00-block0-8000.bin"}};
+#ifndef _WIN32
+  ASSERT_EQ(::link((folder_ / "tune.ay").c_str(), (folder_ / "e" / "tune.ini").c_str()), 0);
+  cases.push_back({{"tune.ay", "-o", "e", "--force"}, "e/tune.ini"});
+#endif
+  for (const auto& [arguments, input] : cases) {
+    SCOPED_TRACE(input);
+    const ProgramRun run = Unpack(arguments);
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.output, "kestrune-unpack: " + input +
+                              " is the input file itself; it is never replaced\n"
+                              "kestrune-unpack: nothing written\n");
+    EXPECT_EQ(ReadFile(folder_ / input), original_);
+  }
+}
+
+// A NAME up to the longest a file name can take with ".ini" after it: the temporary files beside
+// the outputs get names that fit as well.
+TEST_F(UnpackCliTest, LongestNames) {
+  for (const std::size_t length : {243u, 244u, 248u, 251u}) {
+    SCOPED_TRACE(length);
+    const std::string name(length, 'n');
+    fs::copy_file(folder_ / "tune.ay", folder_ / (name + ".ay"));
+    const ProgramRun run = Unpack({name + ".ay", "-o", "out" + std::to_string(length), "--verify"});
+    EXPECT_EQ(run.exit_status, 0) << run.output;
+    EXPECT_EQ(ReadFile(folder_ / ("out" + std::to_string(length)) / (name + ".ini")).empty(),
+              false);
+    EXPECT_EQ(Names(folder_ / ("out" + std::to_string(length))).size(), 3u);
+  }
 }
 
 // The report is part of the result: the verdict of --verify, what --lossy wrote instead. When
@@ -323,6 +367,25 @@ TEST_F(UnpackCliTest, AFailedWriteLeavesNothing) {
       folder_);
   EXPECT_EQ(again.exit_status, 1);
   EXPECT_TRUE(Names(folder_ / "kept").empty());
+
+  // With --force over an earlier unpack, the failure replaces nothing: no new block beside the
+  // old script, and no temporary file.
+  ASSERT_EQ(Unpack({"two.ay", "-o", "old"}).exit_status, 0);
+  WriteFile(folder_ / "old" / "two.ini", "old script");
+  WriteFile(folder_ / "old" / "song00-block0-4000.bin", "old block");
+  const ProgramRun forced =
+      testing::RunProgram("/bin/sh",
+                          {"-c", "ulimit -f 4 && exec \"$0\" \"$@\"", KESTRUNE_UNPACK_BINARY,
+                           "two.ay", "-o", "old", "--force"},
+                          folder_);
+  EXPECT_EQ(forced.exit_status, 1);
+  EXPECT_EQ(forced.output.find("replaced"), std::string::npos) << forced.output;
+  EXPECT_NE(forced.output.find("kestrune-unpack: nothing written\n"), std::string::npos);
+  EXPECT_EQ(ReadFile(folder_ / "old" / "two.ini"), "old script");
+  EXPECT_EQ(ReadFile(folder_ / "old" / "song00-block0-4000.bin"), "old block");
+  EXPECT_EQ(
+      Names(folder_ / "old"),
+      (std::vector<std::string>{"song00-block0-4000.bin", "song00-block1-8000.bin", "two.ini"}));
 }
 #endif
 

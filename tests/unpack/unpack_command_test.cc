@@ -178,7 +178,7 @@ TEST(UnpackCommandTest, NotAnAyFile) {
 TEST(UnpackCommandTest, WritesTheScriptAndBlocks) {
   MemoryUnpackFolder folder;
   const UnpackOutcome outcome = Unpack(TwoSongs(200), folder, false, true);
-  EXPECT_EQ(outcome.report, "verify: identical\n");
+  EXPECT_EQ(outcome.report, "kestrune-unpack: wrote t.ini and 1 block file\nverify: identical\n");
   EXPECT_EQ(outcome.exitStatus, kUnpackDone);
   ASSERT_EQ(folder.files().size(), 2u);  // the block both songs load, and the script
   EXPECT_EQ(folder.files().at("song00-block0-8000.bin"), "abcd");
@@ -199,15 +199,43 @@ TEST(UnpackCommandTest, WhatTheScriptCannotSay) {
   EXPECT_TRUE(folder.files().empty());
 
   outcome = Unpack(TwoSongs(0), folder, true, false);
-  EXPECT_EQ(outcome.report, line);
+  EXPECT_EQ(outcome.report, line + "kestrune-unpack: wrote t.ini and 1 block file\n");
   EXPECT_EQ(outcome.exitStatus, kUnpackDone);
   EXPECT_NE(folder.files().at("t.ini").find("\r\nname = Two\r\nsonglength = 2:30\r\n"),
             std::string::npos);
 
+  // --verify after --lossy judges the files against what --lossy promised, not the input.
   outcome = Unpack(TwoSongs(0), folder, true, true, true);
-  EXPECT_EQ(outcome.report, line +
-                                "verify: different in 1 field (the input's value first):\n"
-                                "  song 1: song length 0 and 7500\n");
+  EXPECT_EQ(outcome.report,
+            line +
+                "kestrune-unpack: replaced song00-block0-8000.bin\n"
+                "kestrune-unpack: replaced t.ini\n"
+                "kestrune-unpack: wrote t.ini and 1 block file\n"
+                "verify: identical to the input with the 1 substitution reported\n");
+  EXPECT_EQ(outcome.exitStatus, kUnpackDone);
+}
+
+// A folder that loses a byte of every block file it is given: the files on disk then say less
+// than --lossy promised, which --verify finds.
+class LosingFolder : public MemoryUnpackFolder {
+ public:
+  Status Stage(std::string_view name, std::string_view bytes) override {
+    const bool block = name.size() > 4 && name.substr(name.size() - 4) == ".bin";
+    return MemoryUnpackFolder::Stage(name, block ? bytes.substr(1) : bytes);
+  }
+};
+
+TEST(UnpackCommandTest, VerifyAfterLossyFindsWhatItDidNotPromise) {
+  LosingFolder folder;
+  const UnpackOutcome outcome = Unpack(TwoSongs(0), folder, true, true);
+  EXPECT_NE(outcome.report.find("kestrune-unpack: wrote t.ini and 1 block file\n"
+                                "verify: different from the input with the 1 substitution "
+                                "reported in "),
+            std::string::npos)
+      << outcome.report;
+  EXPECT_NE(outcome.report.find("(the promised value first):\n  song 0 block 0: "),
+            std::string::npos)
+      << outcome.report;
   EXPECT_EQ(outcome.exitStatus, kUnpackFailed);
 }
 
@@ -223,7 +251,8 @@ TEST(UnpackCommandTest, ExistingFiles) {
   EXPECT_EQ(folder.files().at("t.ini"), "mine");
 
   outcome = Unpack(TwoSongs(200), folder, false, false, true);
-  EXPECT_EQ(outcome.report, "");
+  EXPECT_EQ(outcome.report,
+            "kestrune-unpack: replaced t.ini\nkestrune-unpack: wrote t.ini and 1 block file\n");
   EXPECT_EQ(outcome.exitStatus, kUnpackDone);
   EXPECT_NE(folder.files().at("t.ini"), "mine");
 }
@@ -276,7 +305,8 @@ TEST(UnpackCommandTest, BeyondTheReachOfKestrunesLayout) {
   EXPECT_EQ(outcome.exitStatus, kUnpackFailed);
   outcome = Unpack(bytes, folder, true, true);
   EXPECT_NE(outcome.report.find(
-                line + "verify: kestrune cannot build the script: Error: Relative offset out of "
+                line + "kestrune-unpack: wrote t.ini and 2 block files\n"
+                       "verify: kestrune cannot build the script: Error: Relative offset out of "
                        "range\n"),
             std::string::npos)
       << outcome.report;

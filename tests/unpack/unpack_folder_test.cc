@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -66,33 +69,120 @@ TEST(UnpackFolderTest, FilesThatBlockTheWriting) {
                                       "cannot look at two.bin: File access denied."}));
 }
 
+using FileMap = std::map<std::string, std::string, std::less<>>;
+
 TEST(UnpackFolderTest, WritesTheBlocksThenTheScript) {
   MemoryUnpackFolder folder;
+  UnpackWriting writing = WriteUnpacked(TwoBlocks(), "t.ini", folder, false);
+  ASSERT_TRUE(writing.ok());
+  EXPECT_TRUE(writing.replaced.empty());
+  EXPECT_EQ(folder.files(), (FileMap{{"one.bin", "1"}, {"two.bin", "22"}, {"t.ini", "script"}}));
+  EXPECT_TRUE(folder.staged().empty());
+
+  // With force, plain files are replaced, and each one is named.
   folder.files()["two.bin"] = "old";
-  std::string failed;
-  ASSERT_TRUE(WriteUnpacked(TwoBlocks(), "t.ini", folder, &failed).ok());
-  EXPECT_EQ(folder.files(), (std::map<std::string, std::string, std::less<>>{
-                                {"one.bin", "1"}, {"two.bin", "22"}, {"t.ini", "script"}}));
+  folder.files().erase("one.bin");
+  writing = WriteUnpacked(TwoBlocks(), "t.ini", folder, true);
+  ASSERT_TRUE(writing.ok());
+  EXPECT_EQ(writing.replaced, (std::vector<std::string>{"two.bin", "t.ini"}));
+  EXPECT_EQ(folder.files(), (FileMap{{"one.bin", "1"}, {"two.bin", "22"}, {"t.ini", "script"}}));
 }
 
-// A write that fails takes back the files that the run made, and names the file that failed;
-// a file that existed before stays (a replaced one with its new content).
-TEST(UnpackFolderTest, AFailedWriteTakesBackWhatItMade) {
+// A write that fails, of any file, replaces nothing and leaves nothing of the run behind: every
+// file is written before any is put in place.
+TEST(UnpackFolderTest, AFailedWriteReplacesNothing) {
   for (const char* failing : {"one.bin", "two.bin", "t.ini"}) {
     SCOPED_TRACE(failing);
     MemoryUnpackFolder folder;
     folder.files()["one.bin"] = "old";
+    folder.files()["t.ini"] = "old script";
     folder.FailWriteOf(failing);
-    std::string failed;
-    const Status status = WriteUnpacked(TwoBlocks(), "t.ini", folder, &failed);
-    EXPECT_FALSE(status.ok());
-    EXPECT_EQ(status.message(), "Disk full");
-    EXPECT_EQ(failed, failing);
-    EXPECT_EQ(folder.files().count("two.bin"), 0u);
-    EXPECT_EQ(folder.files().count("t.ini"), 0u);
-    ASSERT_EQ(folder.files().count("one.bin"), 1u);
-    EXPECT_EQ(folder.files().at("one.bin"), std::string(failing) == "one.bin" ? "old" : "1");
+    const UnpackWriting writing = WriteUnpacked(TwoBlocks(), "t.ini", folder, true);
+    EXPECT_FALSE(writing.ok());
+    EXPECT_EQ(writing.failure.message(), "Disk full");
+    EXPECT_EQ(writing.failedName, failing);
+    EXPECT_TRUE(writing.replaced.empty());
+    EXPECT_EQ(folder.files(), (FileMap{{"one.bin", "old"}, {"t.ini", "old script"}}));
+    EXPECT_TRUE(folder.staged().empty());
   }
+}
+
+// A folder on disk in which something takes a name of the run after BlockingFiles looked and
+// before the file is put in place: what another run or a person might do at that moment.
+class RacedFolder : public DiskUnpackFolder {
+ public:
+  RacedFolder(std::string path, std::string raced, std::function<void(const std::string&)> race)
+      : DiskUnpackFolder(std::move(path)), raced_(std::move(raced)), race_(std::move(race)) {}
+  Result<Placed> Place(std::string_view name, Placement placement) override {
+    if (name == raced_) race_(JoinFolder(this->path(), name));
+    return DiskUnpackFolder::Place(name, placement);
+  }
+
+ private:
+  std::string raced_;
+  std::function<void(const std::string&)> race_;
+};
+
+std::vector<std::string> FolderEntries(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(UnpackFolderTest, ANameTakenDuringTheRunIsNeitherFollowedNorReplaced) {
+  const std::filesystem::path root = testing::MakeTemporaryFolder("unpack-race");
+  ASSERT_FALSE(root.empty());
+  struct Case {
+    const char* label;
+    const char* raced;  // the name taken
+    bool link;          // by a link to a file outside the folder, else by a plain file
+    bool force;
+    std::vector<std::string> left;  // what the folder holds afterwards
+  };
+  const std::vector<Case> cases = {
+      {"a second run's script", "t.ini", false, false, {"t.ini"}},
+      {"a second run's block", "two.bin", false, false, {"two.bin"}},
+#ifndef _WIN32
+      {"a link under a block's name", "two.bin", true, false, {"two.bin"}},
+      {"a link under the script's name, with --force", "t.ini", true, true, {"t.ini"}},
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::filesystem::path folder = root / "out";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directory(folder);
+    testing::WriteFile(root / "outside", "outside");
+    RacedFolder raced(folder.string(), c.raced, [&](const std::string& path) {
+      if (c.link) {
+        std::filesystem::create_symlink(root / "outside", path);
+      } else {
+        testing::WriteFile(path, "theirs");
+      }
+    });
+    ASSERT_TRUE(BlockingFiles(TwoBlocks(), "t.ini", raced, c.force).empty());
+    const UnpackWriting writing = WriteUnpacked(TwoBlocks(), "t.ini", raced, c.force);
+    EXPECT_EQ(testing::ReadFile(root / "outside"), "outside");  // never written through
+    EXPECT_EQ(FolderEntries(folder), c.left);                   // no temporary file either
+    // The run stops at the name, and takes back the files it had put in place.
+    EXPECT_FALSE(writing.ok());
+    EXPECT_TRUE(writing.failure.ok());
+    EXPECT_EQ(writing.failedName, c.raced);
+    EXPECT_EQ(writing.taken,
+              JoinFolder(folder.string(), c.raced) +
+                  (c.link ? " came into being during the run and is no plain file; it is never "
+                            "replaced"
+                          : " came into being during the run; --force replaces it"));
+    if (c.link) {
+      EXPECT_TRUE(std::filesystem::is_symlink(folder / c.raced));
+    } else {
+      EXPECT_EQ(testing::ReadFile(folder / c.raced), "theirs");
+    }
+  }
+  std::filesystem::remove_all(root);
 }
 
 TEST(UnpackFolderTest, OnDisk) {
@@ -104,7 +194,8 @@ TEST(UnpackFolderTest, OnDisk) {
   EXPECT_EQ(Looked(folder, "a.bin"), EntryState::kAbsent);
   ASSERT_TRUE(folder.Prepare().ok());
   EXPECT_TRUE(std::filesystem::is_directory(path));
-  ASSERT_TRUE(folder.Write("a.bin", "bytes").ok());
+  ASSERT_TRUE(folder.Stage("a.bin", "bytes").ok());
+  ASSERT_TRUE(folder.Place("a.bin", Placement::kNew).ok());
   EXPECT_EQ(testing::ReadFile(root / "tune" / "a.bin"), "bytes");
   EXPECT_TRUE(folder.Inspect().ok());
   EXPECT_EQ(Looked(folder, "a.bin"), EntryState::kRegularFile);

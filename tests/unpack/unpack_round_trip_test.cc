@@ -101,6 +101,65 @@ TEST(UnpackRoundTripTest, GeneratedDescriptionsComeBackIdentical) {
   EXPECT_GT(texts_moved, 30);
 }
 
+// `script` with overriding lines put in: before some of its author, misc and name lines, a line
+// of the same keyword with another text (mostly one that the script names elsewhere, which then
+// comes earlier in the file's order of texts; else one written nowhere), which the real line after
+// it overrides, as the last line of a keyword wins.
+std::string WithOverridingLines(const std::string& script, testing::SplitMix64& random) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; (end = script.find("\r\n", at)) != std::string::npos;
+       at = end + 2) {
+    lines.push_back(script.substr(at, end - at));
+  }
+  std::vector<std::string> texts;
+  for (const std::string& line : lines) {
+    for (const char* key : {"author = ", "misc = ", "name = "}) {
+      if (line.rfind(key, 0) == 0) texts.push_back(line.substr(std::string_view(key).size()));
+    }
+  }
+  std::string result;
+  int early = 0;
+  for (const std::string& line : lines) {
+    const std::size_t equals = line.find(" = ");
+    const std::string key = line.substr(0, equals);
+    if ((key == "author" || key == "misc" || key == "name") && random.Coin()) {
+      const std::string other = random.Below(4) != 0 ? texts[random.Below(texts.size())]
+                                                     : "early " + std::to_string(early++);
+      result += key + " = " + other + "\r\n";
+    }
+    result += line + "\r\n";
+  }
+  return result;
+}
+
+// Where a later author, misc or name line overrides an earlier one, kestrune lays the texts out
+// in the order their first lines name them: the files still come back identical, the script
+// naming the texts early where the order needs it.
+TEST(UnpackRoundTripTest, ScriptsWithOverridingLinesComeBackIdentical) {
+  testing::SplitMix64 random(20270103);
+  int built = 0;
+  int reordered = 0;  // files whose texts the overriding lines put in another order
+  for (int i = 0; i < 600; ++i) {
+    testing::RandomDescriptionOptions options;
+    options.globalsAnywhere = i % 2 == 1;
+    const testing::RandomDescription description = testing::MakeRandomDescription(random, options);
+    const std::string script = WithOverridingLines(description.script, random);
+    MemoryBlockFiles files;
+    for (const auto& [name, content] : description.blockFiles) files.Put(name, content);
+    const Result<std::string> image = BuildAyImage(script, files);
+    if (!image.ok()) continue;
+    ++built;
+    const Result<std::string> plain = BuildAyImage(description.script, files);
+    if (plain.ok() && plain.value() != image.value()) ++reordered;
+    SCOPED_TRACE(script);
+    EXPECT_EQ(RoundTrip(image.value(), false), AyVerdict::kIdentical);
+  }
+  std::printf("%d scripts with overriding lines built, %d of them with their texts reordered\n",
+              built, reordered);
+  EXPECT_GT(built, 450);
+  EXPECT_GT(reordered, 50);
+}
+
 // A zero byte inside a text, which the language keeps, ends the text in the file, and the rest of
 // the text follows its terminator where nothing points to it: such files come back identical as
 // well, the texts said with their tails (the last one's taken from the ripper gap).
@@ -258,18 +317,20 @@ TEST(UnpackRoundTripTest, SampleFiles) {
     const char* verdict;
   };
   const std::map<std::string, Expected> expected = {
-      {"spectrusty__nodes_of_yesod.ay", {false, "verify: different in 6 fields"}},
+      {"spectrusty__nodes_of_yesod.ay", {false, "verify: identical to the input with"}},
       {"ym2149rs__Short.ay", {true, "verify: identical"}},
-      {"zesarux__CPC-Demos__ELYSEUM.ay", {false, "verify: different in 1 field"}},
+      {"zesarux__CPC-Demos__ELYSEUM.ay", {false, "verify: identical to the input with"}},
       {"zesarux__CPC-Games__Uridium.ay", {true, "verify: identical"}},
-      {"zesarux__Spectrum-Demos__Beeper_Demo_part_1.ay", {false, "verify: different in 1 field"}},
-      {"zesarux__Spectrum-Demos__DOCZak02.ay.ay", {false, "verify: different in 1 field"}},
-      {"zesarux__Spectrum-Demos__InsultMegaDemo3.ay", {false, "verify: different in 1 field"}},
-      {"zesarux__Spectrum-Demos__Madrielle.ay", {false, "verify: different in 1 field"}},
+      {"zesarux__Spectrum-Demos__Beeper_Demo_part_1.ay",
+       {false, "verify: identical to the input with"}},
+      {"zesarux__Spectrum-Demos__DOCZak02.ay.ay", {false, "verify: identical to the input with"}},
+      {"zesarux__Spectrum-Demos__InsultMegaDemo3.ay",
+       {false, "verify: identical to the input with"}},
+      {"zesarux__Spectrum-Demos__Madrielle.ay", {false, "verify: identical to the input with"}},
       {"zesarux__Spectrum-Demos__Pondlife.ay", {true, "verify: identical"}},
       {"zesarux__Spectrum-Demos__SMC1.ay",
        {false, "verify: kestrune cannot build the script: Error: Relative offset out of range"}},
-      {"zesarux__Spectrum-Demos__VooDooTest.ay", {false, "verify: different in 1 field"}},
+      {"zesarux__Spectrum-Demos__VooDooTest.ay", {false, "verify: identical to the input with"}},
       {"zesarux__Spectrum-Games__4SoccerSimulators.ay", {true, "verify: identical"}},
       {"zesarux__Spectrum-Games__AdvancedPinballSimulator.ay", {true, "verify: identical"}},
       {"zesarux__Spectrum-Games__Badlands.ay", {true, "verify: identical"}},
@@ -310,6 +371,10 @@ TEST(UnpackRoundTripTest, SampleFiles) {
     EXPECT_EQ(as_it_is.exitStatus == kUnpackDone, known->second.written) << as_it_is.report;
     EXPECT_EQ(plain.files().empty(), !known->second.written);
     EXPECT_EQ(verdict.rfind(known->second.verdict, 0), 0u) << with_lossy.report;
+    // What --lossy promised is what it wrote: only a script that does not build fails.
+    EXPECT_EQ(with_lossy.exitStatus == kUnpackDone,
+              verdict.find("cannot build") == std::string::npos)
+        << with_lossy.report;
     if (known->second.written) {
       EXPECT_NE(as_it_is.report.find("verify: identical\n"), std::string::npos) << as_it_is.report;
     }
