@@ -9,6 +9,7 @@
 # with one.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+. .ci/fresh-clone.sh
 
 quick_start=$(grep -m 1 -- '--build --preset example' README.md | sed 's/[[:space:]]*#.*$//')
 if [ -z "$quick_start" ]; then
@@ -80,9 +81,7 @@ grep -vxF -f "$work/folders" "$work/paths" | under_own /dev/stdin |
   > "$work/cover-files" || true
 
 echo "quick start: fresh clone of $(git rev-parse --short HEAD) in $work/kestrune"
-git clone --quiet --no-hardlinks --no-checkout . "$work/kestrune"
-git -C "$work/kestrune" fetch --quiet origin HEAD
-git -C "$work/kestrune" checkout --quiet --detach FETCH_HEAD
+fresh_clone "$work/kestrune"
 
 cat > "$work/inside.sh" <<'INSIDE'
 set -euo pipefail
