@@ -46,7 +46,8 @@ chmod 755 "$work"
 echo "package leg: fresh clone of $(git rev-parse --short HEAD) in $work/build/kestrune"
 mkdir "$work/build"
 fresh_clone "$work/build/kestrune"
-rm -rf "$work/build/kestrune/.git"
+# The clone's history is kept out of the build's folder, to ask afterwards what the build left.
+mv "$work/build/kestrune/.git" "$work/git"
 
 # as_builder COMMAND...: runs COMMAND as the user who builds: nobody when this is root.
 if [ "$(id -u)" -eq 0 ]; then
@@ -80,6 +81,14 @@ chmod 755 "$work/build"
 echo "package leg: built in $((SECONDS - started)) s; $(grep -E -m 1 'tests passed|tests failed' \
   "$work/build.log"), these skipped:"
 grep -E '^[[:space:]]+[0-9]+ - .*\(Skipped\)$' "$work/build.log" || echo "  none"
+# All that the build leaves in the source tree is ignored by git (and removed by the clean rule).
+untracked=$(git -c safe.directory='*' --git-dir="$work/git" --work-tree="$work/build/kestrune" \
+  status --porcelain)
+if [ -n "$untracked" ]; then
+  echo "package leg: the build leaves files that git does not ignore:" >&2
+  echo "$untracked" >&2
+  exit 1
+fi
 
 cd "$work/build"
 for deb in kestrune_*.deb kestrune-check_*.deb; do
