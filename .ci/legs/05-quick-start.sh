@@ -3,16 +3,24 @@
 # commit, inside a private mount namespace where every file of the test packages (GoogleTest and
 # its sources, Google Benchmark, libgme, libz80ex, pkg-config, pasmo, z80asm: the list of
 # tools/test-packages.txt less g++, cmake and make, with their libraries) is hidden, the
-# README's first command must write examples/tune.ay. Then the whole release build and the
-# install of the README are run there too, so that no optional part needs what is hidden.
+# README's first command must write examples/tune.ay, and build all that the README's install
+# (`cmake --install build/release --prefix ~/.local`, run next, under a home of the leg's own)
+# puts in place: the three programs, with their manual pages and completion. Then the whole
+# release build is run there too, so that no optional part needs what is hidden.
 # Skips, saying so, where no mount namespace can be made. About 7 s with 15 processors, 30 s
 # with one.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+. .ci/fresh-clone.sh
 
 quick_start=$(grep -m 1 -- '--build --preset example' README.md | sed 's/[[:space:]]*#.*$//')
 if [ -z "$quick_start" ]; then
   echo "quick start: no command with --build --preset example in README.md" >&2
+  exit 1
+fi
+install=$(grep -m 1 '^cmake --install build/release --prefix ~/.local' README.md || true)
+if [ -z "$install" ]; then
+  echo "quick start: no line cmake --install build/release --prefix ~/.local in README.md" >&2
   exit 1
 fi
 
@@ -80,14 +88,13 @@ grep -vxF -f "$work/folders" "$work/paths" | under_own /dev/stdin |
   > "$work/cover-files" || true
 
 echo "quick start: fresh clone of $(git rev-parse --short HEAD) in $work/kestrune"
-git clone --quiet --no-hardlinks --no-checkout . "$work/kestrune"
-git -C "$work/kestrune" fetch --quiet origin HEAD
-git -C "$work/kestrune" checkout --quiet --detach FETCH_HEAD
+fresh_clone "$work/kestrune"
 
 cat > "$work/inside.sh" <<'INSIDE'
 set -euo pipefail
 work=$1
 quick_start=$2
+install=$3
 while read -r folder; do mount -t tmpfs -o size=64k,mode=755 hidden "$folder"; done \
   < "$work/cover-folders"
 # A symbolic link whose target went with a folder is gone already.
@@ -111,13 +118,25 @@ bash -c "$quick_start"
 [ "$(head -c 8 examples/tune.ay)" = ZXAYEMUL ] || { echo "examples/tune.ay not written" >&2; exit 1; }
 echo "examples/tune.ay: $(stat -c %s examples/tune.ay) bytes, $(head -c 8 examples/tune.ay)"
 
-echo "\$ cmake --build --preset release && cmake --install build/release --prefix PREFIX"
+# The README's install right after the first command, under a home of the leg's own: every
+# program the README names, with its manual page and completion.
+echo "\$ $install (HOME=$work/home)"
+HOME=$work/home bash -c "$install" > /dev/null
+prefix=$work/home/.local
+for program in kestrune kestrune-check kestrune-unpack; do
+  [ -x "$prefix/bin/$program" ] || { echo "not installed: $prefix/bin/$program" >&2; exit 1; }
+  "$prefix/bin/$program" --version > /dev/null ||
+    { echo "$prefix/bin/$program --version failed" >&2; exit 1; }
+  for file in "share/man/man1/$program.1" "share/bash-completion/completions/$program"; do
+    [ -f "$prefix/$file" ] || { echo "not installed: $prefix/$file" >&2; exit 1; }
+  done
+done
+echo "installed: kestrune, kestrune-check, kestrune-unpack, their manual pages and completion"
+
+echo "\$ cmake --build --preset release"
 cmake --build --preset release > "$work/release-build.log" 2>&1 ||
   { tail -n 30 "$work/release-build.log"; exit 1; }
-cmake --install build/release --prefix "$work/prefix" > /dev/null
-"$work/prefix/bin/kestrune" --version
-[ -f "$work/prefix/share/man/man1/kestrune.1" ]
 INSIDE
 
-"${namespace[@]}" bash "$work/inside.sh" "$work" "$quick_start"
+"${namespace[@]}" bash "$work/inside.sh" "$work" "$quick_start" "$install"
 echo "quick start: passed"

@@ -2,8 +2,9 @@
 # The Debian packages, made and used as a Debian user makes and uses them. In a fresh clone of
 # this commit, dpkg-buildpackage -us -uc -b builds kestrune and kestrune-check (the whole test
 # suite runs in it, by dh_auto_test), as the unprivileged user nobody when the leg runs as root,
-# since the packages need no root to build. lintian must find no error and no warning. Then the
-# packages are installed with apt-get, the installed example is built with the installed
+# since the packages need no root to build, and in a folder that only the builder may enter, as
+# a home of mode 700 is. lintian must find no error and no warning. Then the packages are
+# installed with apt-get, the installed example is built with the installed
 # kestrune, inspected with kestrune-check and unpacked with kestrune-unpack --verify; man finds
 # the three manual pages; bash's and zsh's completion are where their loaders find them and
 # complete. Last the packages are purged, and none of their files may be left. Needs root (or
@@ -11,6 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/install-packages.sh
+. .ci/fresh-clone.sh
 
 packages=(kestrune kestrune-check)
 for package in "${packages[@]}"; do
@@ -43,10 +45,9 @@ chmod 755 "$work"
 
 echo "package leg: fresh clone of $(git rev-parse --short HEAD) in $work/build/kestrune"
 mkdir "$work/build"
-git clone --quiet --no-hardlinks --no-checkout . "$work/build/kestrune"
-git -C "$work/build/kestrune" fetch --quiet origin HEAD
-git -C "$work/build/kestrune" checkout --quiet --detach FETCH_HEAD
-rm -rf "$work/build/kestrune/.git"
+fresh_clone "$work/build/kestrune"
+# The clone's history is kept out of the build's folder, to ask afterwards what the build left.
+mv "$work/build/kestrune/.git" "$work/git"
 
 # as_builder COMMAND...: runs COMMAND as the user who builds: nobody when this is root.
 if [ "$(id -u)" -eq 0 ]; then
@@ -63,6 +64,9 @@ else
   as_builder() { env "$@"; }
 fi
 
+# Only the builder may enter the build's folder while the suite runs in it: no test may need
+# another user to reach the build. apt's own user reads the packages from it afterwards.
+chmod 700 "$work/build"
 started=$SECONDS
 jobs=$(nproc)
 if ! (cd "$work/build/kestrune" &&
@@ -73,9 +77,18 @@ if ! (cd "$work/build/kestrune" &&
   trap - EXIT
   exit 1
 fi
+chmod 755 "$work/build"
 echo "package leg: built in $((SECONDS - started)) s; $(grep -E -m 1 'tests passed|tests failed' \
   "$work/build.log"), these skipped:"
 grep -E '^[[:space:]]+[0-9]+ - .*\(Skipped\)$' "$work/build.log" || echo "  none"
+# All that the build leaves in the source tree is ignored by git (and removed by the clean rule).
+untracked=$(git -c safe.directory='*' --git-dir="$work/git" --work-tree="$work/build/kestrune" \
+  status --porcelain)
+if [ -n "$untracked" ]; then
+  echo "package leg: the build leaves files that git does not ignore:" >&2
+  echo "$untracked" >&2
+  exit 1
+fi
 
 cd "$work/build"
 for deb in kestrune_*.deb kestrune-check_*.deb; do

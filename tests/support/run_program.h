@@ -77,7 +77,9 @@ struct RunOptions {
   // The program's whole environment, "NAME=value" each; none: the test's own.
   std::optional<std::vector<std::string>> environment = std::nullopt;
   // Set in the program's process before it starts. The user and group id (the same number,
-  // supplementary groups dropped) and the file creation mask: -1 keeps the test's.
+  // supplementary groups dropped) and the file creation mask: -1 keeps the test's. A program
+  // given by its full name that the user cannot reach where it lies runs from a copy that the
+  // user can reach.
   int user = -1;
   int umask = -1;
   std::vector<ResourceLimit> limits = {};

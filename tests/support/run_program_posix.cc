@@ -22,7 +22,66 @@
 namespace kestrune::testing {
 namespace {
 
+namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+
+// Whether `user` (its group of the same number, no other groups) may search every folder on the
+// way to the file `path` and read and execute the file: by the permission bits, ACLs aside.
+bool MayRun(const fs::path& path, uid_t user) {
+  const auto allows = [user](const fs::path& name, mode_t wanted) {
+    struct stat info;
+    if (::stat(name.c_str(), &info) != 0) return false;
+    const mode_t bits = info.st_uid == user   ? info.st_mode >> 6
+                        : info.st_gid == user ? info.st_mode >> 3
+                                              : info.st_mode;
+    return (bits & wanted) == wanted;
+  };
+  for (fs::path folder = path.parent_path();; folder = folder.parent_path()) {
+    if (!allows(folder, S_IXOTH)) return false;
+    if (folder == folder.root_path()) break;
+  }
+  return allows(path, S_IROTH | S_IXOTH);
+}
+
+// The program as another user can start it. A build in a folder that only its owner may enter
+// (as root's home is) is out of that user's reach, so the program runs from a copy in a fresh
+// folder that every user may enter, removed after the run. The programs of this project need
+// nothing beside themselves from the build (their own libraries are linked in statically); their
+// inputs are in the run's folder, which the child enters before it changes user.
+class ReachableProgram {
+ public:
+  ReachableProgram(const std::string& program, int user) : path_(program) {
+    if (user < 0 || !fs::path(program).is_absolute()) return;
+    const auto id = static_cast<uid_t>(user);
+    if (MayRun(program, id)) return;
+    copy_folder_ = MakeTemporaryFolder("kestrune-program-");
+    if (copy_folder_.empty()) return;
+    const fs::path copy = copy_folder_ / fs::path(program).filename();
+    std::error_code error;
+    fs::copy_file(program, copy, error);
+    if (!error) fs::permissions(copy_folder_, static_cast<fs::perms>(0755), error);
+    if (!error) fs::permissions(copy, static_cast<fs::perms>(0755), error);
+    if (error) {
+      ADD_FAILURE() << "cannot copy " << program << " to " << copy << ": " << error.message();
+    } else if (!MayRun(copy, id)) {
+      ADD_FAILURE() << "user " << user << " can reach neither " << program << " nor its copy "
+                    << copy << "; name a folder every user may enter in TMPDIR";
+    }
+    path_ = copy.string();
+  }
+  ~ReachableProgram() {
+    std::error_code ignored;
+    if (!copy_folder_.empty()) fs::remove_all(copy_folder_, ignored);
+  }
+  ReachableProgram(const ReachableProgram&) = delete;
+  ReachableProgram& operator=(const ReachableProgram&) = delete;
+
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  fs::path copy_folder_;
+};
 
 std::vector<std::string> CommandWords(const std::string& program,
                                       const std::vector<std::string>& arguments,
@@ -90,7 +149,8 @@ std::vector<char*> Pointers(std::vector<std::string>& words) {
 
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                       const std::filesystem::path& folder, const RunOptions& options) {
-  std::vector<std::string> words = CommandWords(program, arguments, options);
+  const ReachableProgram reachable(program, options.user);
+  std::vector<std::string> words = CommandWords(reachable.path(), arguments, options);
   const std::vector<char*> argv = Pointers(words);
   std::vector<std::string> environment = options.environment.value_or(std::vector<std::string>());
   const std::vector<char*> envp = Pointers(environment);

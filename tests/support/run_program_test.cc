@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "support/file_bytes.h"
+
 namespace kestrune::testing {
 namespace {
 
@@ -101,6 +103,21 @@ TEST_F(RunProgramTest, RunAsAnotherUser) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root may run a program as another user";
   const ProgramRun run = Shell("id -u; id -g; id -G", {.user = 65534});
   EXPECT_EQ(run.output, "65534\n65534\n65534\n");
+  EXPECT_EQ(run.exit_status, 0);
+}
+
+// A program in a folder that only its owner may enter, as a build in root's home is (the test's
+// folder is of mode 700): run as another user, it starts all the same, and it runs in the folder
+// it was given.
+TEST_F(RunProgramTest, AnotherUserRunsAProgramOfAFolderOnlyItsOwnerEnters) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may run a program as another user";
+  ASSERT_EQ(fs::status(folder_).permissions(), fs::perms::owner_all);
+  const fs::path program = folder_ / "who";
+  WriteFile(program, "#!/bin/sh\nid -u; pwd -P\n");
+  fs::permissions(program, static_cast<fs::perms>(0755));
+  const ProgramRun run =
+      RunProgram(program.string(), {}, folder_, {.launched = false, .user = 65534});
+  EXPECT_EQ(run.output, "65534\n" + fs::canonical(folder_).string() + "\n");
   EXPECT_EQ(run.exit_status, 0);
 }
 
