@@ -1,4 +1,4 @@
-# Sourced by tools/test.sh and the CI legs.
+# Sourced by scripts/test.sh and the CI legs.
 #
 # as_root COMMAND...: runs COMMAND as root: directly when this is root, through sudo when sudo
 # works without a password. Returns 126 at once, running nothing, when neither can be done.

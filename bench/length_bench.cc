@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "player_machine.h"
-#include "song_length.h"
+#include "check/length/song_length.h"
+#include "machine/player_machine.h"
 
 namespace kestrune::length {
 namespace {

@@ -9,12 +9,12 @@
 #include <string>
 #include <string_view>
 
-#include "check_input.h"
+#include "check/inspect/check_input.h"
+#include "check/report/json_report.h"
+#include "check/report/text_report.h"
 #include "format/ay_reader.h"
 #include "fuzz_target.h"
-#include "json_report.h"
 #include "support/json_value.h"
-#include "text_report.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <optional>
 #include <string_view>
 
+#include "check/inspect/inspection.h"
+#include "check/length/song_image.h"
+#include "check/length/song_length.h"
 #include "fuzz_target.h"
-#include "inspection.h"
-#include "song_image.h"
-#include "song_length.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "check/length/song_length.h"
 #include "fuzz_target.h"
-#include "song_length.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 # The README's quick start on a machine with only g++, CMake and make: in a fresh clone of this
 # commit, inside a private mount namespace where every file of the test packages (GoogleTest and
 # its sources, Google Benchmark, libgme, libz80ex, pkg-config, pasmo, z80asm: the list of
-# tools/test-packages.txt less g++, cmake and make, with their libraries) is hidden, the
+# scripts/test-packages.txt less g++, cmake and make, with their libraries) is hidden, the
 # README's first command must write examples/tune.ay, and build all that the README's install
 # (`cmake --install build/release --prefix ~/.local`, run next, under a home of the leg's own)
 # puts in place: the three programs, with their manual pages and completion. Then the whole
@@ -40,7 +40,7 @@ prerequisites=" g++ cmake make "
 hidden=(googletest libgme0 libz80ex1 libbenchmark1debian pkgconf pkgconf-bin)
 while read -r package; do
   [ -z "$package" ] || [[ $prerequisites == *" $package "* ]] || hidden+=("$package")
-done < tools/test-packages.txt
+done < scripts/test-packages.txt
 installed=()
 for package in "${hidden[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" &&

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A build configured while libgme and libz80ex were missing configures again by itself once
 # they are installed, and finds them: the README's first command makes build/release before
-# tools/test.sh installs the test packages. The project is configured with its search kept to a
+# scripts/test.sh installs the test packages. The project is configured with its search kept to a
 # prefix of the test's own (no system folders, no pkg-config files), which has no libraries;
 # then their headers and libraries appear there, as a package installs them, and the next build
 # must configure again and find both. Run by CTest:

@@ -34,7 +34,7 @@ check_version=$("$bin_dir/kestrune-check" --version)
 [[ $check_version == "kestrune-check $version ("* ]] ||
   fail "kestrune-check --version prints \"$check_version\", not kestrune-check $version (...)"
 
-for page in "$source_dir"/doc/*.1; do
+for page in "$source_dir"/docs/*.1; do
   title=$(grep -m 1 '^\.TH ' "$page")
   [[ $title == *"\"Kestrune $version\""* ]] ||
     fail "$(basename "$page"): the title line \"$title\" does not name Kestrune $version"

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "check_files.h"
-#include "check_input.h"
+#include "check/check_files.h"
+#include "check/inspect/check_input.h"
+#include "check/inspect/inspection.h"
+#include "check/jobs/isolated_jobs.h"
+#include "check/play/play_check.h"
 #include "format/ay_reader.h"
-#include "inspection.h"
 #include "interop_support.h"
-#include "isolated_jobs.h"
-#include "play_check.h"
 #include "sound_checks.h"
 #include "support/ay_craft.h"
 

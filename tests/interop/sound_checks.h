@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "audio_analysis.h"
-#include "gme_player.h"
+#include "check/play/audio_analysis.h"
+#include "check/play/gme_player.h"
 
 namespace kestrune::interop {
 

@@ -1,39 +1,77 @@
 #!/usr/bin/env bash
-# The layers of src/ include one another in one direction only: every "folder/file.h" that a file
-# of a layer includes must belong to that layer or to one the layer may build on. Prints every
+# The folders of src/ include one another in one direction only: every "folder/file.h" that a
+# file of a folder includes must belong to that folder or to one it may build on, and every
+# include of ours names its folder. The programs in apps/ may include any library. Prints every
 # include that breaks the rule and fails when there is one.
 set -euo pipefail
-src=${1:?usage: include_rule.sh SRC_FOLDER}
+src=${1:?usage: include_rule.sh SRC_FOLDER [APPS_FOLDER]}
+apps=${2:-}
 
+# A folder of src/ is a layer; check/ is one layer a subfolder.
+core="base io model script format builder"
 declare -A allowed=(
   [base]="base"
   [io]="base io"
   [model]="base model"
   [script]="base model script"
   [format]="base model format"
-  [builder]="base io model script format builder"
-  [unpack]="base io model script format builder unpack"
-  [driver]="base io model script format builder driver"
+  [builder]="$core"
+  [unpack]="$core unpack"
+  # the report of a failed build names the builder's failures
+  [cli]="base io builder cli"
+  [machine]="base machine"
+  # reading a script builds it as kestrune does, and reports a failure as kestrune does
+  [check/inspect]="$core cli check/inspect"
+  # the suggested lengths are written in a script's notation, as the unpacker writes them
+  [check/report]="$core unpack check/inspect check/report"
+  [check/jobs]="$core check/inspect check/jobs"
+  [check/run]="$core check/inspect check/report check/jobs check/run"
+  [check/play]="$core check/inspect check/report check/jobs check/run check/play"
+  [check/length]="$core machine check/inspect check/run check/length"
 )
 
+# The layer an include or a file belongs to: its first folder, or check/ and its subfolder.
+layer_of() {
+  case "$1" in
+    check/*/*) local rest=${1#check/}; echo "check/${rest%%/*}" ;;
+    */*) echo "${1%%/*}" ;;
+    *) echo "" ;;
+  esac
+}
+
 broken=0
-for layer_path in "$src"/*/; do
-  layer=$(basename "$layer_path")
+includes() {  # FOLDER: "file:line" for every include of ours under it
+  grep -rH -E '^[[:space:]]*#[[:space:]]*include "' --include='*.h' --include='*.cc' "$1" || true
+}
+while IFS= read -r line; do
+  file=${line%%:*}
+  relative=${file#"$src"/}
+  layer=$(layer_of "$relative")
+  included=$(sed -E 's/.*#include "([^"]+)".*/\1/' <<<"${line#*:}")
   if [ -z "${allowed[$layer]+set}" ]; then
-    echo "src/$layer: a folder the include rule does not know"
+    echo "src/$relative: in a folder the include rule does not know"
     broken=1
     continue
   fi
+  target=$(layer_of "$included")
+  if [ -z "$target" ]; then
+    echo "src/$relative: includes \"$included\", which names no folder"
+    broken=1
+  elif [[ " ${allowed[$layer]} " != *" $target "* ]]; then
+    echo "src/$relative: includes $included, but $layer may include only: ${allowed[$layer]}"
+    broken=1
+  fi
+done < <(includes "$src")
+if [ -n "$apps" ]; then
   while IFS= read -r line; do
     file=${line%%:*}
     included=$(sed -E 's/.*#include "([^"]+)".*/\1/' <<<"${line#*:}")
-    case "$included" in */*) ;; *) continue ;; esac
-    target=${included%%/*}
-    if [[ " ${allowed[$layer]} " != *" $target "* ]]; then
-      echo "${file#"$src"/}: includes $included, but $layer may include only: ${allowed[$layer]}"
+    target=$(layer_of "$included")
+    if [ -z "$target" ] || [ -z "${allowed[$target]+set}" ]; then
+      echo "apps/${file#"$apps"/}: includes \"$included\", which is no folder of src/"
       broken=1
     fi
-  done < <(grep -H -E '^[[:space:]]*#[[:space:]]*include "' "$layer_path"*.h "$layer_path"*.cc 2>/dev/null || true)
-done
+  done < <(includes "$apps")
+fi
 if [ "$broken" -eq 0 ]; then echo "every include follows the layers"; fi
 exit "$broken"

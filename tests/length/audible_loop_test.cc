@@ -1,6 +1,6 @@
 // The periodic tail of a sequence of frame sounds: shortest period, earliest start, two whole
 // periods, not silent throughout.
-#include "audible_loop.h"
+#include "check/length/audible_loop.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The exact loop search: every hash match confirmed by the states themselves, memory bounded.
-#include "exact_loop.h"
+#include "check/length/exact_loop.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <optional>
 
+#include "check/length/song_length.h"
 #include "length_support.h"
-#include "song_length.h"
 
 namespace kestrune::length {
 namespace {

@@ -13,8 +13,8 @@
 #include "builder/pipeline.h"
 
 #if KESTRUNE_HAVE_GME
-#include "audio_analysis.h"
-#include "gme_player.h"
+#include "check/play/audio_analysis.h"
+#include "check/play/gme_player.h"
 #endif
 
 namespace kestrune::length::testing {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "song_length.h"
+#include "check/length/song_length.h"
 
 namespace kestrune::length {
 // How the tests print an end kind.

@@ -16,11 +16,11 @@
 #include <thread>
 #include <vector>
 
-#include "inspection.h"
+#include "check/inspect/inspection.h"
+#include "check/length/song_image.h"
+#include "check/length/song_length.h"
 #include "length_support.h"
-#include "player_machine.h"
-#include "song_image.h"
-#include "song_length.h"
+#include "machine/player_machine.h"
 
 namespace kestrune::length::testing {
 namespace {

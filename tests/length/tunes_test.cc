@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "check/length/song_length.h"
 #include "length_support.h"
-#include "song_length.h"
 
 namespace kestrune::length::testing {
 namespace {

@@ -1,0 +1,344 @@
+#include "check/inspect/inspection.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "check/inspect/overlapping_stretches.h"
+
+namespace kestrune::check {
+namespace {
+
+static_assert(kListedOverlaps == InspectedBlock::kListedShares);
+
+// The address ranges of the players' start-up code: the driver loop that libgme writes at #0000
+// after loading the blocks, and the interrupt vector #0038, where it writes an EI before the RET
+// that memory was filled with.
+struct AddressRange {
+  std::int64_t begin;
+  std::int64_t end;  // past the last address
+};
+constexpr std::array<AddressRange, 2> kPlayerStub = {{{0x0000, 0x000E}, {0x0038, 0x003A}}};
+
+bool IsTextPointer(std::string_view what) {
+  return what == "author pointer" || what == "misc pointer" || what == "name pointer";
+}
+
+bool Overlaps(std::int64_t begin, std::int64_t end, AddressRange range) {
+  return begin < range.end && range.begin < end;
+}
+
+class Inspector {
+ public:
+  explicit Inspector(Inspection& inspection) : in_(inspection) {}
+
+  void Run() {
+    const std::int64_t size = static_cast<std::int64_t>(in_.bytes.size());
+    for (const ReadFinding& read : in_.read.findings) {
+      Finding finding;
+      finding.kind = KindOfReadFinding(read);
+      finding.position = read.position;
+      finding.song = read.song;
+      finding.block = read.block;
+      finding.subject = read.what;
+      in_.findings.push_back(std::move(finding));
+    }
+    if (size < kZxTuneMinimumFileSize) Add(FindingKind::kTooSmall, 0);
+    if (!in_.read.file) {
+      Order();
+      return;
+    }
+    const AyFile& file = *in_.read.file;
+    if (file.header.fileVersion > kHighestKnownFileVersion) {
+      Add(FindingKind::kUnknownFileVersion, kFieldOffset<&ModuleHeader::fileVersion>);
+    }
+    if (file.header.playerVersion > kHighestKnownPlayerVersion) {
+      Add(FindingKind::kUnknownPlayerVersion, kFieldOffset<&ModuleHeader::playerVersion>);
+    }
+    CheckText(file.author, Finding::kNone, "author");
+    CheckText(file.misc, Finding::kNone, "misc");
+    in_.songs.resize(file.songs.size());
+    for (std::size_t i = 0; i < file.songs.size(); ++i) InspectSong(static_cast<int>(i));
+    FindSharedData();
+    FindDataBeyondZxTune();
+    Order();
+    FindBlockingFindings();
+  }
+
+ private:
+  Finding& Add(FindingKind kind, std::int64_t position, int song = Finding::kNone,
+               int block = Finding::kNone, std::string_view subject = {}) {
+    Finding finding;
+    finding.kind = kind;
+    finding.position = position;
+    finding.song = song;
+    finding.block = block;
+    finding.subject = subject;
+    in_.findings.push_back(std::move(finding));
+    return in_.findings.back();
+  }
+
+  void CheckText(const AyText& text, int song, std::string_view subject) {
+    if (!text.present) return;
+    const bool ascii = std::all_of(text.bytes.begin(), text.bytes.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii) Add(FindingKind::kNonAsciiText, text.position, song, Finding::kNone, subject);
+  }
+
+  void InspectSong(int index) {
+    const AySong& song = in_.read.file->songs[static_cast<std::size_t>(index)];
+    InspectedSong& inspected = in_.songs[static_cast<std::size_t>(index)];
+    CheckText(song.name, index, "name");
+    if (song.dataPosition && song.data.songLength == 0) {
+      Add(FindingKind::kZeroLength, *song.dataPosition + kFieldOffset<&SongData::songLength>,
+          index);
+    }
+    if (song.pointsPosition) {
+      if (song.points.init == 0) {
+        Add(FindingKind::kInitZero, *song.pointsPosition + kFieldOffset<&SongPoints::init>, index);
+      }
+      if (song.points.interrupt == 0) {
+        Add(FindingKind::kInterruptZero,
+            *song.pointsPosition + kFieldOffset<&SongPoints::interrupt>, index);
+      }
+    }
+    if (song.blockListPosition && song.blocks.empty() && song.blockListTerminated) {
+      Add(FindingKind::kNoBlocks, *song.blockListPosition, index);
+    }
+    inspected.blocks.resize(song.blocks.size());
+    inspected.libgmeBlocks = song.blocks.size();
+    const std::int64_t size = static_cast<std::int64_t>(in_.bytes.size());
+    bool libgme_stopped = false;
+    for (std::size_t j = 0; j < song.blocks.size(); ++j) {
+      const AyBlock& block = song.blocks[j];
+      const int number = static_cast<int>(j);
+      const std::int64_t address = block.entry.address;
+      const std::int64_t length = block.entry.length;
+      inspected.blocks[j].loaded = std::min<std::int64_t>(
+          static_cast<std::int64_t>(block.data.size()), kAddressSpaceSize - address);
+      if (length == 0 && block.dataPosition == size) {
+        Add(FindingKind::kEmptyBlockAtEnd, block.entryPosition + kFieldOffset<&BlockEntry::offset>,
+            index, number, "block data pointer");
+      }
+      if (address + length > kAddressSpaceSize) {
+        Add(FindingKind::kBlockPastAddressSpace,
+            block.entryPosition + kFieldOffset<&BlockEntry::length>, index, number);
+      }
+      const std::int64_t loaded_end = address + inspected.blocks[j].loaded;
+      if (std::any_of(kPlayerStub.begin(), kPlayerStub.end(),
+                      [&](AddressRange range) { return Overlaps(address, loaded_end, range); })) {
+        Add(FindingKind::kBlockUnderPlayerStub, block.entryPosition, index, number);
+      }
+      // libgme looks for the next entry only when 8 bytes follow this one.
+      const std::int64_t next = block.entryPosition + kRecordSize<BlockEntry>;
+      if (!libgme_stopped && size - next < kLibgmeBytesAfterEntry) {
+        Add(FindingKind::kMissingFileData, next, index, number);
+        libgme_stopped = true;
+        inspected.libgmeBlocks = j + 1;
+      }
+    }
+    MapMemory(index);
+  }
+
+  // The memory map of song `index`, and its blocks that overlap in memory.
+  void MapMemory(int index) {
+    const AySong& song = in_.read.file->songs[static_cast<std::size_t>(index)];
+    InspectedSong& inspected = in_.songs[static_cast<std::size_t>(index)];
+    std::vector<Span>& spans = spans_;
+    spans.clear();
+    for (std::size_t j = 0; j < song.blocks.size(); ++j) {
+      const std::int64_t begin = song.blocks[j].entry.address;
+      const std::int64_t loaded = inspected.blocks[j].loaded;
+      if (loaded > 0) spans.push_back({begin, begin + loaded, static_cast<int>(j)});
+    }
+    std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) {
+      return a.begin != b.begin ? a.begin < b.begin : a.block < b.block;
+    });
+    constexpr std::int64_t kCell = kAddressSpaceSize / kMemoryMapCells;
+    std::array<std::uint16_t, kMemoryMapCells> covered{};  // bytes loaded, at most kCell
+    std::array<bool, kMemoryMapCells> overlap{};
+    const auto add_cells = [&](std::int64_t begin, std::int64_t end, bool overlapping) {
+      for (std::int64_t cell = begin / kCell; cell * kCell < end; ++cell) {
+        const std::int64_t from = std::max(begin, cell * kCell);
+        const std::int64_t to = std::min(end, (cell + 1) * kCell);
+        if (overlapping) {
+          overlap[static_cast<std::size_t>(cell)] = true;
+        } else {
+          covered[static_cast<std::size_t>(cell)] =
+              static_cast<std::uint16_t>(covered[static_cast<std::size_t>(cell)] + (to - from));
+        }
+      }
+    };
+    // The union of the spans, and where a span begins before the ones before it have ended.
+    std::int64_t union_begin = 0;
+    std::int64_t union_end = -1;
+    int reaching_block = -1;  // the block whose span reaches furthest so far
+    for (const Span& span : spans) {
+      if (span.begin < union_end) {
+        add_cells(span.begin, std::min(span.end, union_end), true);
+        // Reported on the block that comes later in the list, naming the other.
+        const int later = std::max(span.block, reaching_block);
+        const int earlier = std::min(span.block, reaching_block);
+        const AyBlock& block = song.blocks[static_cast<std::size_t>(later)];
+        Finding& finding = Add(FindingKind::kOverlappingBlocks, block.entryPosition, index, later);
+        finding.detail =
+            "block " + std::to_string(later) + " overlaps block " + std::to_string(earlier);
+      } else {
+        if (union_end > union_begin) add_cells(union_begin, union_end, false);
+        union_begin = span.begin;
+      }
+      if (span.end > union_end) {
+        union_end = span.end;
+        reaching_block = span.block;
+      }
+    }
+    if (union_end > union_begin) add_cells(union_begin, union_end, false);
+    for (std::size_t cell = 0; cell < kMemoryMapCells; ++cell) {
+      inspected.memoryMap[cell] = overlap[cell]            ? kCellOverlap
+                                  : covered[cell] == kCell ? kCellFull
+                                  : covered[cell] > 0      ? kCellPartial
+                                                           : kCellEmpty;
+    }
+  }
+
+  // Which blocks' data overlap in the file, the others listed in song and block order: the order
+  // in which the stretches are gathered.
+  void FindSharedData() {
+    const AyFile& file = *in_.read.file;
+    stretches_.clear();
+    refs_.clear();
+    for (std::size_t i = 0; i < file.songs.size(); ++i) {
+      for (std::size_t j = 0; j < file.songs[i].blocks.size(); ++j) {
+        const AyBlock& block = file.songs[i].blocks[j];
+        if (block.data.empty()) continue;
+        stretches_.push_back({block.dataPosition,
+                              block.dataPosition + static_cast<std::int64_t>(block.data.size())});
+        refs_.push_back({static_cast<int>(i), static_cast<int>(j)});
+      }
+    }
+    FindOverlappingStretches(stretches_, overlaps_);
+    for (std::size_t k = 0; k < refs_.size(); ++k) {
+      const StretchOverlaps& overlaps = overlaps_[k];
+      InspectedBlock& block = in_.songs[static_cast<std::size_t>(refs_[k].song)]
+                                  .blocks[static_cast<std::size_t>(refs_[k].block)];
+      block.sharedCount = overlaps.others;
+      for (std::size_t n = 0; n < overlaps.listed; ++n) {
+        block.sharedWith[n] = refs_[overlaps.first[n]];
+      }
+    }
+  }
+
+  void FindDataBeyondZxTune() {
+    const AyFile& file = *in_.read.file;
+    std::int64_t farthest = kZxTuneDataLimit;
+    const AyBlock* found = nullptr;
+    BlockRef where;
+    for (std::size_t i = 0; i < file.songs.size(); ++i) {
+      for (std::size_t j = 0; j < file.songs[i].blocks.size(); ++j) {
+        const AyBlock& block = file.songs[i].blocks[j];
+        const std::int64_t end = block.dataPosition + static_cast<std::int64_t>(block.data.size());
+        if (!block.data.empty() && end > farthest) {
+          farthest = end;
+          found = &block;
+          where = {static_cast<int>(i), static_cast<int>(j)};
+        }
+      }
+    }
+    if (found == nullptr) return;
+    Finding& finding = Add(FindingKind::kTooLargeForZxTune, found->dataPosition, where.song,
+                           where.block, "block data");
+    finding.detail = "they end at " + std::to_string(farthest);
+  }
+
+  // File-wide findings first, then each song's, keeping the order in which they were found.
+  void Order() {
+    const auto by_song = [](const Finding& a, const Finding& b) { return a.song < b.song; };
+    if (std::is_sorted(in_.findings.begin(), in_.findings.end(), by_song)) return;
+    std::stable_sort(in_.findings.begin(), in_.findings.end(), by_song);
+  }
+
+  void FindBlockingFindings() {
+    for (std::size_t k = 0; k < in_.findings.size(); ++k) {
+      const Finding& finding = in_.findings[k];
+      if (finding.song < 0) continue;
+      switch (finding.kind) {
+        case FindingKind::kRecordPointerOutsideFile:
+        case FindingKind::kBlockPointerOutsideFile:
+        case FindingKind::kNullRecordPointer:
+        case FindingKind::kNullBlockPointer:
+        case FindingKind::kRecordPastEnd:
+        case FindingKind::kTooManyBlocks:
+        case FindingKind::kNoBlocks: {
+          int& blocking = in_.songs[static_cast<std::size_t>(finding.song)].blockingFinding;
+          if (blocking < 0) blocking = static_cast<int>(k);
+          break;
+        }
+        default:
+          break;
+      }
+    }
+  }
+
+  // A block's bytes in memory, and the block's number in its song's list.
+  struct Span {
+    std::int64_t begin;
+    std::int64_t end;
+    int block;
+  };
+
+  Inspection& in_;
+  std::vector<Span> spans_;  // scratch of MapMemory, kept for the next song
+  // Scratch of FindSharedData: each block's data in the file, that block, and what overlaps it.
+  std::vector<Stretch> stretches_;
+  std::vector<BlockRef> refs_;
+  std::vector<StretchOverlaps> overlaps_;
+};
+
+}  // namespace
+
+FindingKind KindOfReadFinding(const ReadFinding& finding) {
+  const bool text = IsTextPointer(finding.what);
+  const bool block = finding.what == "block data pointer";
+  switch (finding.code) {
+    case ReadFindingCode::kBadTag:
+      return FindingKind::kBadTag;
+    case ReadFindingCode::kTruncatedHeader:
+      return FindingKind::kTruncatedHeader;
+    case ReadFindingCode::kPointerOutsideFile:
+      return text    ? FindingKind::kTextPointerOutsideFile
+             : block ? FindingKind::kBlockPointerOutsideFile
+                     : FindingKind::kRecordPointerOutsideFile;
+    case ReadFindingCode::kNegativePointer:
+      return FindingKind::kNegativePointer;
+    case ReadFindingCode::kNullPointer:
+      return text    ? FindingKind::kNullTextPointer
+             : block ? FindingKind::kNullBlockPointer
+                     : FindingKind::kNullRecordPointer;
+    case ReadFindingCode::kOddPosition:
+      return FindingKind::kOddPosition;
+    case ReadFindingCode::kUnterminatedText:
+      return FindingKind::kUnterminatedText;
+    case ReadFindingCode::kRecordPastEnd:
+      return FindingKind::kRecordPastEnd;
+    case ReadFindingCode::kSongCountOutOfRange:
+      return FindingKind::kSongCountOutOfRange;
+    case ReadFindingCode::kFirstSongOutOfRange:
+      return FindingKind::kFirstSongOutOfRange;
+    case ReadFindingCode::kUnterminatedBlockList:
+      return FindingKind::kUnterminatedBlockList;
+    case ReadFindingCode::kBlockPastEnd:
+      return FindingKind::kBlockPastEnd;
+    case ReadFindingCode::kTooManyBlocks:
+      break;
+  }
+  return FindingKind::kTooManyBlocks;
+}
+
+Inspection Inspect(std::string_view bytes) {
+  Inspection inspection;
+  inspection.bytes = bytes;
+  inspection.read = ReadAyFile(bytes);
+  Inspector(inspection).Run();
+  return inspection;
+}
+
+}  // namespace kestrune::check

@@ -1,0 +1,272 @@
+#include "check/run/check_options.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+
+namespace kestrune::check {
+namespace {
+
+bool ParseCount(std::string_view text, int low, int high, int* out) {
+  if (text.empty() || text.size() > 9) return false;
+  int value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  if (value < low || value > high) return false;
+  *out = value;
+  return true;
+}
+
+// A number of digits with at most one decimal point, in the C locale's notation, at least 0.
+bool ParseDecimal(const std::string& text, double* out) {
+  if (text.empty() || text.size() > 32) return false;
+  for (const char c : text) {
+    if (!((c >= '0' && c <= '9') || c == '.')) return false;
+  }
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || !(value >= 0.0)) return false;
+  *out = value;
+  return true;
+}
+
+// A number of seconds above 0 and up to kMaxSeconds, in the C locale's notation.
+bool ParseSeconds(const std::string& text, double* out) {
+  double value = 0;
+  if (!ParseDecimal(text, &value) || !(value > 0.0) || value > kMaxSeconds) return false;
+  *out = value;
+  return true;
+}
+
+// A number of seconds from 0 (or, unless `zero`, above 0) in the C locale's notation, as whole
+// frames of 1/50 s, rounded to the nearest; false past `max_frames` or at 0 frames unless `zero`.
+bool ParseSecondsAsFrames(const std::string& text, bool zero, std::uint32_t max_frames,
+                          std::uint32_t* out) {
+  double value = 0;
+  if (!ParseDecimal(text, &value)) return false;
+  const double frames = std::round(value * 50.0);
+  if (frames > max_frames || (!zero && frames < 1.0)) return false;
+  *out = static_cast<std::uint32_t>(frames);
+  return true;
+}
+
+// A time "M:SS" (minutes, then two digits of seconds below 60) as frames, from 1 frame up to
+// `max_frames`.
+bool ParseMinutesSeconds(std::string_view text, std::uint32_t max_frames, std::uint32_t* out) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos || text.size() != colon + 3) return false;
+  int minutes = 0;
+  int seconds = 0;
+  if (!ParseCount(text.substr(0, colon), 0, 99999, &minutes) ||
+      !ParseCount(text.substr(colon + 1), 0, 59, &seconds)) {
+    return false;
+  }
+  const std::uint64_t frames = (static_cast<std::uint64_t>(minutes) * 60 + seconds) * 50;
+  if (frames < 1 || frames > max_frames) return false;
+  *out = static_cast<std::uint32_t>(frames);
+  return true;
+}
+
+ParsedOptions Fail(std::string message) {
+  ParsedOptions parsed;
+  parsed.error = std::move(message);
+  return parsed;
+}
+
+}  // namespace
+
+std::chrono::milliseconds ChildTimeLimit(const CheckOptions& options, double base, double seconds) {
+  const double limit = options.timeLimit > 0 ? options.timeLimit : base + seconds;
+  return std::chrono::milliseconds(static_cast<long long>(limit * 1000.0));
+}
+
+ParsedOptions ParseCheckOptions(const std::vector<std::string>& arguments) {
+  CheckOptions options;
+  bool only_paths = false;
+  bool wav = false;
+  bool track_given = false;
+  std::string length_option;  // the first option of the length search given, for its error
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& word = arguments[i];
+    if (only_paths || word.empty() || word[0] != '-' || word == "-") {
+      options.paths.push_back(word);
+      continue;
+    }
+    if (word == "--") {
+      only_paths = true;
+      continue;
+    }
+    if (word == "--help" || word == "-h") {
+      options.mode = CheckOptions::Mode::kHelp;
+      continue;
+    }
+    if (word == "--version") {
+      if (options.mode != CheckOptions::Mode::kHelp) options.mode = CheckOptions::Mode::kVersion;
+      continue;
+    }
+    if (word == "--json") {
+      options.json = true;
+      continue;
+    }
+    if (word == "-q" || word == "--quiet") {
+      options.quiet = true;
+      continue;
+    }
+    if (word == "--no-play") {
+      options.play = false;
+      continue;
+    }
+    if (word == "--length") {
+      options.length = true;
+      continue;
+    }
+    // Options with a value, as the next word or (for -j) joined to it.
+    std::string name = word;
+    std::string value;
+    if (word.size() > 2 && word.compare(0, 2, "-j") == 0) {
+      name = "-j";
+      value = word.substr(2);
+    } else if (word == "-j" || word == "--jobs" || word == "--seconds" || word == "--wav" ||
+               word == "--track" || word == "--time-limit" || word == "--loops" ||
+               word == "--fade" || word == "--silence" || word == "--window" ||
+               word == "--frame-tstates") {
+      if (i + 1 == arguments.size()) return Fail(word + " needs a value");
+      value = arguments[++i];
+    } else {
+      return Fail("unknown option " + word);
+    }
+    if (length_option.empty() && (name == "--loops" || name == "--fade" || name == "--silence" ||
+                                  name == "--window" || name == "--frame-tstates")) {
+      length_option = name;
+    }
+    if (name == "-j" || name == "--jobs") {
+      if (!ParseCount(value, 1, kMaxJobs, &options.jobs)) {
+        return Fail(name + " needs a number of processes from 1 to " + std::to_string(kMaxJobs) +
+                    ", not '" + value + "'");
+      }
+    } else if (name == "--seconds") {
+      if (!ParseSeconds(value, &options.seconds)) {
+        return Fail("--seconds needs a number of seconds above 0 and up to 3600, not '" + value +
+                    "'");
+      }
+      options.secondsGiven = true;
+    } else if (name == "--time-limit") {
+      if (!ParseSeconds(value, &options.timeLimit)) {
+        return Fail("--time-limit needs a number of seconds above 0 and up to 3600, not '" + value +
+                    "'");
+      }
+    } else if (name == "--loops") {
+      int loops = 0;
+      if (!ParseCount(value, 1, static_cast<int>(kMaxLoops), &loops)) {
+        return Fail("--loops needs a number of loop periods from 1 to 1000, not '" + value + "'");
+      }
+      options.loops = static_cast<std::uint32_t>(loops);
+    } else if (name == "--fade") {
+      if (!ParseSecondsAsFrames(value, true, kMaxFadeFrames, &options.fadeFrames)) {
+        return Fail("--fade needs a number of seconds from 0 to 1310.7, not '" + value + "'");
+      }
+    } else if (name == "--silence") {
+      if (!ParseSecondsAsFrames(value, false, kMaxWindowFrames, &options.silenceFrames)) {
+        return Fail("--silence needs a number of seconds from 0.02 to 20000, not '" + value + "'");
+      }
+    } else if (name == "--window") {
+      if (!ParseMinutesSeconds(value, kMaxWindowFrames, &options.windowFrames)) {
+        return Fail("--window needs a time M:SS from 0:01 to 333:20, not '" + value + "'");
+      }
+    } else if (name == "--frame-tstates") {
+      int tstates = 0;
+      if (!ParseCount(value, static_cast<int>(kMinFrameTstates), static_cast<int>(kMaxFrameTstates),
+                      &tstates)) {
+        return Fail("--frame-tstates needs a number of T-states from 1000 to 1000000, not '" +
+                    value + "'");
+      }
+      options.frameTstates = static_cast<std::uint32_t>(tstates);
+    } else if (name == "--wav") {
+      if (value.empty()) return Fail("--wav needs the name of the WAV file to write");
+      options.wav = value;
+      wav = true;
+    } else {  // --track
+      if (!ParseCount(value, 1, 256, &options.track)) {
+        return Fail("--track needs a track number from 1 to 256, not '" + value + "'");
+      }
+      track_given = true;
+    }
+  }
+  if (options.mode == CheckOptions::Mode::kHelp || options.mode == CheckOptions::Mode::kVersion) {
+    ParsedOptions parsed;
+    parsed.options = std::move(options);
+    return parsed;
+  }
+  if (track_given && !wav) return Fail("--track goes with --wav");
+  if (!length_option.empty() && !options.length) return Fail(length_option + " goes with --length");
+  if (wav) {
+    if (options.paths.size() != 1) return Fail("--wav renders one file, given once");
+    if (options.json || options.quiet || options.length) {
+      return Fail("--wav prints no report: no --json, -q or --length");
+    }
+    options.mode = CheckOptions::Mode::kWav;
+  } else if (options.paths.empty()) {
+    return Fail("no file given");
+  }
+  ParsedOptions parsed;
+  parsed.options = std::move(options);
+  return parsed;
+}
+
+std::string CheckHelpText() {
+  return R"(Usage: kestrune-check [OPTIONS] FILE.ay|SCRIPT.ini|FOLDER...
+       kestrune-check --wav OUT.wav [--track N] [--seconds S] FILE.ay|SCRIPT.ini
+       kestrune-check --help | -h | --version
+
+Inspects ZX Spectrum music files in the ZXAYEMUL format (.ay): what each holds
+(versions, texts, songs, registers, entry points, blocks and their memory), the
+compatibility findings (which players will refuse or misplay it, each with a
+stable code and a severity: error, warning or note), with libgme what playing
+each song for a few seconds shows, and with --length how long each song plays,
+found by running its code. A folder stands for the .ay files under it, in name
+order. A name ending in .ini is a description script, built in memory exactly as
+kestrune would build it, then inspected.
+
+Options:
+  --json            one JSON object per file per line instead of text
+  -q, --quiet       only the files with findings (errors, warnings or notes)
+  --no-play         no play checks, only structure and findings
+  --seconds S       play each song S seconds (default 3; up to 3600)
+  -j N, --jobs N    N play checks or length searches at once, each in a child
+                    process (default: one per processor)
+  --time-limit S    a play check still running after S seconds is stopped and
+                    reported as player-hang (default 10 + the seconds played);
+                    with --length also a length search (default 60 + a fifth
+                    of the window), reported as length-hang
+  --wav OUT.wav     render S seconds (default: the song's length, or 10) of
+                    track N (default 1, the first song) to a 16-bit stereo WAV
+                    file at 44100 Hz
+
+Song lengths, found by running each song's Z80 code (with libz80ex):
+  --length          find how each song ends: a loop (its intro and period, and
+                    whether the whole machine repeats or only the sound), a
+                    silence, a runaway, or none within the window; suggest a
+                    songlength and fadelength (for a script: the lines to put in)
+  --loops N         a looping song's suggested length: its intro and N periods
+                    (default 2; 1 to 1000)
+  --fade S          the fade after a loop, in seconds (default 5; 0 to 1310.7)
+  --silence S       this many seconds of silence end a song (default 3)
+  --window M:SS     the search stops after this much of the song (default 15:00;
+                    up to 333:20)
+  --frame-tstates N T-states between two interrupts (default 70938, libgme's;
+                    69888 for the 48K Spectrum, 71680 for the Pentagon)
+
+Exit status:
+  0  no file has an error finding
+  1  a file has one (a file that cannot be read or a script that does not build
+     counts as one), standard output could not take the report, or the WAV
+     file could not be made
+  2  wrong arguments
+
+Manual: man kestrune-check, or doc/kestrune-check.1 in the source.
+)";
+}
+
+}  // namespace kestrune::check

@@ -1,0 +1,91 @@
+// Which stretches of a file overlap which: small layouts worked out by hand, and many random
+// stretches against a comparison of every pair.
+#include "check/inspect/overlapping_stretches.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/split_mix64.h"
+
+namespace kestrune::check {
+namespace {
+
+// Every pair compared: what FindOverlappingStretches must give.
+std::vector<StretchOverlaps> EveryPair(const std::vector<Stretch>& stretches) {
+  std::vector<StretchOverlaps> out(stretches.size());
+  for (std::size_t i = 0; i < stretches.size(); ++i) {
+    for (std::size_t j = 0; j < stretches.size(); ++j) {
+      if (i == j || stretches[j].begin >= stretches[i].end ||
+          stretches[i].begin >= stretches[j].end) {
+        continue;
+      }
+      ++out[i].others;
+      if (out[i].listed < kListedOverlaps) out[i].first[out[i].listed++] = j;
+    }
+  }
+  return out;
+}
+
+std::string Describe(const StretchOverlaps& overlaps) {
+  std::string text = std::to_string(overlaps.others) + ":";
+  for (std::size_t k = 0; k < overlaps.listed; ++k) text += " " + std::to_string(overlaps.first[k]);
+  return text;
+}
+
+std::vector<std::string> Described(const std::vector<StretchOverlaps>& all) {
+  std::vector<std::string> out;
+  for (const StretchOverlaps& overlaps : all) out.push_back(Describe(overlaps));
+  return out;
+}
+
+TEST(OverlappingStretchesTest, Layouts) {
+  struct Case {
+    std::string name;
+    std::vector<Stretch> stretches;
+    std::vector<std::string> expected;  // per stretch: how many others, then the first of them
+  };
+  const std::vector<Case> cases = {
+      {"none", {}, {}},
+      {"alone", {{5, 9}}, {"0:"}},
+      {"touching, apart", {{0, 4}, {4, 8}, {10, 12}}, {"0:", "0:", "0:"}},
+      {"equal", {{3, 7}, {3, 7}, {3, 7}}, {"2: 1 2", "2: 0 2", "2: 0 1"}},
+      {"nested", {{0, 10}, {2, 3}, {4, 6}}, {"2: 1 2", "1: 0", "1: 0"}},
+      {"a chain", {{0, 3}, {2, 5}, {4, 7}}, {"1: 1", "2: 0 2", "1: 1"}},
+      {"later in the file, earlier in the list",
+       {{50, 60}, {0, 55}, {40, 45}},
+       {"1: 1", "2: 0 2", "1: 1"}},
+      {"more than are listed",
+       {{0, 9}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {0, 9}},
+       {"6: 1 2 3 4", "2: 0 6", "2: 0 6", "2: 0 6", "2: 0 6", "2: 0 6", "6: 0 1 2 3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<StretchOverlaps> out;
+    FindOverlappingStretches(c.stretches, out);
+    EXPECT_EQ(Described(out), c.expected);
+    EXPECT_EQ(Described(out), Described(EveryPair(c.stretches)));
+  }
+}
+
+// Few distinct places and lengths, so that there are many equal, nested and partly overlapping
+// stretches; the same result each time, with memory reused.
+TEST(OverlappingStretchesTest, AsEveryPairCompared) {
+  testing::SplitMix64 random(20261224);
+  std::vector<StretchOverlaps> out;
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE(round);
+    const auto span = random.Between(1, 60);
+    std::vector<Stretch> stretches(static_cast<std::size_t>(random.Between(0, 120)));
+    for (Stretch& s : stretches) {
+      s.begin = random.Between(-5, span);
+      s.end = s.begin + random.Between(1, span / 3 + 1);
+    }
+    FindOverlappingStretches(stretches, out);
+    ASSERT_EQ(Described(out), Described(EveryPair(stretches)));
+  }
+}
+
+}  // namespace
+}  // namespace kestrune::check
