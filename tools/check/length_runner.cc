@@ -11,12 +11,28 @@ LengthRunner::LengthRunner(std::chrono::milliseconds time_limit, SongMeasurer me
                            IsolatedJobs& jobs)
     : timeLimit_(time_limit), measure_(std::move(measure)), jobs_(jobs) {}
 
+LengthRunner::LengthRunner(std::chrono::milliseconds time_limit, std::string program,
+                           const SongJob& options, IsolatedJobs& jobs)
+    : timeLimit_(time_limit), program_(std::move(program)), options_(options), jobs_(jobs) {
+  options_.kind = SongJob::Kind::kLength;
+}
+
 void LengthRunner::Start(FileReport& report) {
   const int songs = report.SongCount();
   report.lengths.assign(static_cast<std::size_t>(songs), std::nullopt);
   for (int song = 0; song < songs; ++song) {
     if (!report.inspection->Loadable(song)) continue;
     ++pending_[&report];
+    IsolatedJobs::Done done = [this, &report, song](JobOutcome outcome) {
+      Record(report, song, std::move(outcome));
+    };
+    if (!program_.empty()) {
+      SongJob job = options_;
+      job.song = song;
+      job.bytes = *report.bytes;
+      jobs_.SubmitFresh(SongJobChild(program_, job), std::move(done), timeLimit_);
+      continue;
+    }
     // The child reads the inspection where the parent keeps it: its copy of the parent's memory.
     const Inspection* inspection = &*report.inspection;
     jobs_.Submit(
@@ -24,8 +40,7 @@ void LengthRunner::Start(FileReport& report) {
           const std::optional<SongLength> length = measure_(*inspection, song);
           return length ? EncodeSongLength(*length) : std::string();
         },
-        [this, &report, song](JobOutcome outcome) { Record(report, song, std::move(outcome)); },
-        timeLimit_);
+        std::move(done), timeLimit_);
   }
 }
 

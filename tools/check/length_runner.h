@@ -10,10 +10,12 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <string>
 
 #include "file_report.h"
 #include "isolated_jobs.h"
 #include "song_checks.h"
+#include "song_job.h"
 
 namespace kestrune::check {
 
@@ -27,6 +29,10 @@ class LengthRunner : public SongChecks {
   // The children run among those of `jobs`, each under `time_limit`. REQUIRES: `jobs` outlives
   // this.
   LengthRunner(std::chrono::milliseconds time_limit, SongMeasurer measure, IsolatedJobs& jobs);
+  // Each song searched by a fresh run of `program` as a song job (song_job.h) of `job`'s
+  // options, which searches it with MeasureSongLength.
+  LengthRunner(std::chrono::milliseconds time_limit, std::string program, const SongJob& options,
+               IsolatedJobs& jobs);
 
   // Starts the searches of `report`'s songs, each loadable one in a child, waiting for earlier
   // children to end while all jobs are busy. report.lengths gets one entry per song at once,
@@ -43,6 +49,8 @@ class LengthRunner : public SongChecks {
 
   std::chrono::milliseconds timeLimit_;
   SongMeasurer measure_;
+  std::string program_;  // when not empty, the program whose fresh runs search the songs
+  SongJob options_;
   IsolatedJobs& jobs_;
   std::map<const FileReport*, int> pending_;  // children still running per report
 };

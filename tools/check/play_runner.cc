@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "play_messages.h"
+#include "song_job.h"
 
 namespace kestrune::check {
 namespace {
@@ -31,6 +32,15 @@ std::string SignalDescription(int signal) {
   return text;
 }
 
+IsolatedJobs::FreshJob SongJobChild(const std::string& program, const SongJob& job) {
+  IsolatedJobs::FreshJob child;
+  child.program = program;
+  child.arguments = {std::string(kSongJobArgument)};
+  child.input = EncodeSongJob(job);
+  child.resultFd = kSongJobResultFd;
+  return child;
+}
+
 std::string CrashDescription(const JobOutcome& outcome) {
   return outcome.signal != 0 ? SignalDescription(outcome.signal)
                              : "exit status " + std::to_string(outcome.exitStatus);
@@ -38,6 +48,9 @@ std::string CrashDescription(const JobOutcome& outcome) {
 
 PlayRunner::PlayRunner(const PlaySettings& settings, SongPlayer player, IsolatedJobs& jobs)
     : settings_(settings), player_(std::move(player)), jobs_(jobs) {}
+
+PlayRunner::PlayRunner(const PlaySettings& settings, std::string program, IsolatedJobs& jobs)
+    : settings_(settings), program_(std::move(program)), jobs_(jobs) {}
 
 void PlayRunner::Start(FileReport& report) {
   const int songs = report.SongCount();
@@ -48,10 +61,21 @@ void PlayRunner::Start(FileReport& report) {
     if (!report.inspection->Loadable(song)) continue;
     ++pending_[&report];
     const double seconds = settings_.seconds;
-    jobs_.Submit(
-        [this, bytes, song, seconds]() { return EncodeSongPlay(player_(*bytes, song, seconds)); },
-        [this, &report, song](JobOutcome outcome) { Record(report, song, std::move(outcome)); },
-        settings_.timeLimit);
+    IsolatedJobs::Done done = [this, &report, song](JobOutcome outcome) {
+      Record(report, song, std::move(outcome));
+    };
+    if (program_.empty()) {
+      jobs_.Submit(
+          [this, bytes, song, seconds]() { return EncodeSongPlay(player_(*bytes, song, seconds)); },
+          std::move(done), settings_.timeLimit);
+      continue;
+    }
+    SongJob job;
+    job.kind = SongJob::Kind::kPlay;
+    job.song = song;
+    job.seconds = seconds;
+    job.bytes = *bytes;
+    jobs_.SubmitFresh(SongJobChild(program_, job), std::move(done), settings_.timeLimit);
   }
 }
 

@@ -8,11 +8,13 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <string>
 #include <string_view>
 
 #include "file_report.h"
 #include "isolated_jobs.h"
 #include "song_checks.h"
+#include "song_job.h"
 
 namespace kestrune::check {
 
@@ -30,6 +32,9 @@ class PlayRunner : public SongChecks {
   // Its children run among those of `jobs` (shared with other parts of the run, so that -j
   // bounds them all), each under settings.timeLimit. REQUIRES: `jobs` outlives this.
   PlayRunner(const PlaySettings& settings, SongPlayer player, IsolatedJobs& jobs);
+  // Each song played by a fresh run of `program` as a song job (song_job.h), which plays it with
+  // PlaySong: the result depends on the file and the song alone.
+  PlayRunner(const PlaySettings& settings, std::string program, IsolatedJobs& jobs);
 
   // Starts the play checks of `report`'s songs, each loadable one in a child, waiting for
   // earlier ones to end while all `jobs` are busy. report.play gets one entry per song at once;
@@ -48,9 +53,13 @@ class PlayRunner : public SongChecks {
 
   PlaySettings settings_;
   SongPlayer player_;
+  std::string program_;  // when not empty, the program whose fresh runs play the songs
   IsolatedJobs& jobs_;
   std::map<const FileReport*, int> pending_;  // children still running per report
 };
+
+// The fresh run of `program` that does `job`.
+IsolatedJobs::FreshJob SongJobChild(const std::string& program, const SongJob& job);
 
 // The name of a signal and its number, e.g. "signal 11 (Segmentation fault)".
 std::string SignalDescription(int signal);
