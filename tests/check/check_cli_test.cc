@@ -217,6 +217,9 @@ TEST_F(CheckCli, UnreadableInputsGiveTheSystemsReason) {
   Write("dir/closed/b.ay", Clean());
   fs::create_symlink("loop.ay", folder_ / "loop.ay");
   ASSERT_EQ(::mkfifo((folder_ / "fifo.ay").c_str(), 0644), 0);
+  // A script is not read either when it is no regular file; before, the builder waited on the
+  // FIFO for a writer, for ever.
+  ASSERT_EQ(::mkfifo((folder_ / "fifo.ini").c_str(), 0644), 0);
   fs::permissions(folder_ / "secret.ay", fs::perms::none);
   fs::permissions(folder_ / "dir/closed", fs::perms::none);
   fs::permissions(folder_, fs::perms::all);
@@ -230,6 +233,7 @@ TEST_F(CheckCli, UnreadableInputsGiveTheSystemsReason) {
       {"secret.ay", std::strerror(EACCES)},
       {"dir/closed", std::strerror(EACCES)},  // a folder that cannot be listed
       {"fifo.ay", "Not a regular file"},
+      {"fifo.ini", "Not a regular file"},
       {"/dev/null", "Not a regular file"},
   };
   testing::RunOptions options;
@@ -355,6 +359,19 @@ TEST_F(CheckCli, JsonOneObjectPerFilePerLine) {
     at = end + 1;
   }
   EXPECT_EQ(files, (std::vector<std::string>{"dir/a.ay", "dir/b.ay", "missing.ay"}));
+}
+
+// A file is read to its end, whatever size the system lists: files under /proc list 0 bytes.
+TEST_F(CheckCli, FilesReadToTheirEnd) {
+  const std::string path = "/proc/self/status";
+  if (!fs::exists(path)) GTEST_SKIP() << "no " << path;
+  const testing::ProgramRun run = Check({"--no-play", path});
+  EXPECT_EQ(run.exit_status, 1);
+  const std::string start = path + ": ";
+  ASSERT_EQ(run.output.substr(0, start.size()), start) << run.output;
+  const std::size_t bytes = std::stoul(run.output.substr(start.size()));
+  EXPECT_GT(bytes, 20u) << run.output;
+  EXPECT_NE(run.output.find("    error    bad-tag"), std::string::npos) << run.output;
 }
 
 TEST_F(CheckCli, FileSizeLimit) {
