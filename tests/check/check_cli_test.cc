@@ -101,6 +101,8 @@ TEST_F(CheckCli, UsageErrors) {
       {"-j", "0", "a.ay"},
       {"-jx", "a.ay"},
       {"--track", "2", "a.ay"},
+      {"--wav", "out.wav", "--track", "256", "a.ay"},
+      {"--wav", "out.wav", "--track", "-1", "a.ay"},
       {"--wav", "out.wav"},
       {"--wav", "out.wav", "a.ay", "a.ay"},
       {"--wav", "out.wav", "--json", "a.ay"},
@@ -188,7 +190,7 @@ TEST_F(CheckCli, FileNamesThatAreNoPlainText) {
     {{"--no-play", "-q", "\x1B[2J/tune.ay"}, "\"\\x1B[2J/tune.ay\": not read\n"},
 #if KESTRUNE_CHECK_HAS_PLAY
     {{"--wav", "out\x1B[1m.wav", "--seconds", "0.2", utf8},
-     "\"out\\x1B[1m.wav\": track 1, 0.20 s, 44100 Hz stereo\n"},
+     "\"out\\x1B[1m.wav\": track 0, 0.20 s, 44100 Hz stereo\n"},
 #endif
   };
   for (const auto& c : cases) {
@@ -243,9 +245,12 @@ TEST_F(CheckCli, UnreadableInputsGiveTheSystemsReason) {
     const testing::ProgramRun run = Check({"--no-play", c.path}, options);
     EXPECT_EQ(run.exit_status, 1);
     // A folder's block is followed by the summary line.
-    const std::string block = c.path +
-                              ": not read\n  findings\n    error    unreadable-file          -  " +
-                              "        the file cannot be read: " + c.reason + "\n\n";
+    const bool folder = c.path == "dir/closed";
+    const std::string block =
+        c.path + ": not read\n  findings\n    error    " +
+        (folder ? "unreadable-folder        -          the folder cannot be read: "
+                : "unreadable-file          -          the file cannot be read: ") +
+        c.reason + "\n\n";
     EXPECT_EQ(run.output.substr(0, block.size()), block);
   }
   fs::permissions(folder_ / "secret.ay", fs::perms::owner_all);

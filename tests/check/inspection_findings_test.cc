@@ -322,6 +322,7 @@ TEST(InspectionFindingsTest, TheTable) {
       {"length-crash", "warning"},
       {"length-hang", "warning"},
       {"unreadable-file", "error"},
+      {"unreadable-folder", "error"},
       {"file-too-large", "error"},
       {"script-error", "error"},
   };

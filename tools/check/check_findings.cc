@@ -106,6 +106,7 @@ constexpr std::array<FindingRule, kFindingKindCount> kRules = {{
      "the search for the song's length did not finish within the time limit and was stopped: "
      "the length is not measured"},
     {kUnreadableFile, "unreadable-file", kError, 0, "the file cannot be read"},
+    {kUnreadableFolder, "unreadable-folder", kError, 0, "the folder cannot be read"},
     {kFileTooLarge, "file-too-large", kError, 0,
      "the file is larger than the 1 MiB that kestrune-check reads, far beyond what the format's "
      "16-bit pointers reach: not inspected"},

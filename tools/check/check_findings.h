@@ -90,6 +90,7 @@ enum class FindingKind : std::uint8_t {
   kLengthHang,
   // What kept kestrune-check from inspecting the file at all.
   kUnreadableFile,
+  kUnreadableFolder,
   kFileTooLarge,
   kScriptError,
 };

@@ -108,7 +108,7 @@ bool IsScriptName(std::string_view path) {
 
 FileReport CheckOne(const CheckInput& input) {
   if (!input.walkFailure.empty()) {
-    return Failed(input.path, false, FindingKind::kUnreadableFile, input.walkFailure);
+    return Failed(input.path, false, FindingKind::kUnreadableFolder, input.walkFailure);
   }
   if (input.script) {
     // A script that is no regular file is not read at all, as a file of any other name: the
