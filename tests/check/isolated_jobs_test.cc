@@ -89,6 +89,60 @@ TEST(IsolatedJobsTest, WhatEachJobCameTo) {
   EXPECT_EQ(flood.kind, JobOutcome::Kind::kCrashed) << "a result past the limit";
 }
 
+JobOutcome RunFresh(const std::string& script, const std::string& input = {}) {
+  IsolatedJobs jobs(1, 10s);
+  JobOutcome outcome;
+  IsolatedJobs::FreshJob job;
+  job.program = "/bin/sh";
+  job.arguments = {"-c", script};
+  job.input = input;
+  jobs.SubmitFresh(
+      job, [&](JobOutcome ended) { outcome = std::move(ended); }, 10s);
+  jobs.WaitForAll();
+  return outcome;
+}
+
+// A fresh job runs a program anew: its input on standard input, its result from descriptor 3,
+// its standard output nowhere, an environment of the locale alone and, where Linux has it, no
+// address space randomization; a crash and a program that cannot be run are told as for any job.
+TEST(IsolatedJobsTest, FreshJobs) {
+  if (::access("/bin/sh", X_OK) != 0) GTEST_SKIP() << "no /bin/sh to run";
+  const std::string input("job\n\0bytes", 11);
+  const JobOutcome echoed = RunFresh("echo not the result; cat >&3", input);
+  EXPECT_EQ(echoed.kind, JobOutcome::Kind::kFinished);
+  EXPECT_EQ(echoed.result, input);
+  ::setenv("KESTRUNE_TEST_PARENT_ONLY", "1", 1);
+  const JobOutcome environment = RunFresh("export -p >&3");
+  ::unsetenv("KESTRUNE_TEST_PARENT_ONLY");
+  EXPECT_NE(environment.result.find("LC_ALL"), std::string::npos) << environment.result;
+  EXPECT_EQ(environment.result.find("KESTRUNE_TEST_PARENT_ONLY"), std::string::npos);
+#ifdef __linux__
+  // Its standard output kept as descriptor 4 before the redirection to the result.
+  const JobOutcome output = RunFresh("exec 4>&1; readlink /proc/self/fd/4 >&3");
+  EXPECT_EQ(output.result, "/dev/null\n");
+  if (::access("/proc/self/personality", R_OK) == 0) {
+    const JobOutcome persona = RunFresh("read p < /proc/self/personality; echo $p >&3");
+    ASSERT_EQ(persona.kind, JobOutcome::Kind::kFinished);
+    // ADDR_NO_RANDOMIZE.
+    const unsigned long bits = std::strtoul(persona.result.c_str(), nullptr, 16);
+    EXPECT_NE(bits & 0x0040000, 0u) << persona.result;
+  }
+#endif
+  const JobOutcome crashed = RunFresh("echo dying >&2; kill -SEGV $$");
+  EXPECT_EQ(crashed.kind, JobOutcome::Kind::kCrashed);
+  EXPECT_EQ(crashed.signal, SIGSEGV);
+  EXPECT_EQ(crashed.errors, "dying\n");
+
+  IsolatedJobs jobs(1, 10s);
+  JobOutcome missing;
+  jobs.SubmitFresh(
+      {"/nonexistent/program", {}, "", 3}, [&](JobOutcome ended) { missing = std::move(ended); },
+      10s);
+  jobs.WaitForAll();
+  EXPECT_EQ(missing.kind, JobOutcome::Kind::kCrashed);
+  EXPECT_EQ(missing.exitStatus, 127);
+}
+
 // Never more children than asked for, and every job's Done called once, whatever the order in
 // which they end.
 TEST(IsolatedJobsTest, ManyJobs) {

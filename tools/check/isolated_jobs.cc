@@ -84,6 +84,16 @@ int InputFile(const std::string& bytes) {
   return fd;
 }
 
+// Closes every descriptor from `first` on.
+void CloseFrom(int first) {
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+  if (::close_range(static_cast<unsigned>(first), ~0U, 0) == 0) return;
+#endif
+  const long open_max = ::sysconf(_SC_OPEN_MAX);
+  const int last = open_max > 0 && open_max < 65536 ? static_cast<int>(open_max) : 65536;
+  for (int fd = first; fd < last; ++fd) ::close(fd);
+}
+
 }  // namespace
 
 IsolatedJobs::IsolatedJobs(int max_running, std::chrono::milliseconds time_limit)
@@ -143,6 +153,8 @@ void IsolatedJobs::SubmitFresh(FreshJob job, Done done, std::chrono::millisecond
             ::dup2(nowhere, STDOUT_FILENO) < 0 || ::dup2(result, result_target) < 0) {
           ::_exit(126);
         }
+        // Nothing else of the parent's: no descriptor past the result's.
+        CloseFrom(result_target + 1);
 #ifdef __linux__
         // The same addresses in every child: stale pointers that a library reads are the same.
         const int persona = ::personality(0xffffffff);
