@@ -81,8 +81,15 @@ int RunWav(const CheckOptions& options) {
 
 #if defined(KESTRUNE_CHECK_PLAY) || defined(KESTRUNE_CHECK_LENGTH)
 
-// The path by which a child runs this program afresh.
-constexpr const char* kThisProgram = "/proc/self/exe";
+// The path by which a child runs this program afresh: Linux names the running program itself;
+// elsewhere the name it was started by, when that is a path.
+std::string ThisProgram(const char* argv0) {
+#ifdef __linux__
+  if (::access("/proc/self/exe", X_OK) == 0) return "/proc/self/exe";
+#endif
+  const std::string name = argv0 != nullptr ? argv0 : "";
+  return name.find('/') != std::string::npos ? name : std::string();
+}
 
 // The child's side of a song job: the job from standard input, its result, in the encoding of
 // its kind, to kSongJobResultFd. Exit status 0 once the result is written, 2 for a job that
@@ -187,7 +194,11 @@ int main(int argc, char** argv) {
     settings.seconds = options.seconds;
     settings.timeLimit = kestrune::check::ChildTimeLimit(
         options, kestrune::check::kDefaultTimeLimitBase, options.seconds);
-    player.emplace(settings, std::string(kThisProgram), children);
+    if (const std::string self = ThisProgram(argv[0]); !self.empty()) {
+      player.emplace(settings, self, children);
+    } else {  // no path to run afresh: a copy of this process plays each song
+      player.emplace(settings, kestrune::check::PlaySong, children);
+    }
     parts.push_back(&*player);
   }
 #endif
@@ -202,10 +213,18 @@ int main(int argc, char** argv) {
     job.loops = search.loops;
     job.fadeFrames = search.fadeFrames;
     const double window_seconds = static_cast<double>(options.windowFrames) / 50.0;
-    lengths.emplace(
-        kestrune::check::ChildTimeLimit(options, kestrune::check::kDefaultLengthTimeLimitBase,
-                                        window_seconds / 5.0),
-        std::string(kThisProgram), job, children);
+    const std::chrono::milliseconds limit = kestrune::check::ChildTimeLimit(
+        options, kestrune::check::kDefaultLengthTimeLimitBase, window_seconds / 5.0);
+    if (const std::string self = ThisProgram(argv[0]); !self.empty()) {
+      lengths.emplace(limit, self, job, children);
+    } else {  // no path to run afresh: a copy of this process searches each song
+      lengths.emplace(
+          limit,
+          [search](const kestrune::check::Inspection& inspection, int song) {
+            return kestrune::check::MeasureSongLength(inspection, song, search);
+          },
+          children);
+    }
     parts.push_back(&*lengths);
   }
 #endif
