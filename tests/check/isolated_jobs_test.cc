@@ -19,6 +19,7 @@
 #include "length_runner.h"
 #include "play_messages.h"
 #include "play_runner.h"
+#include "song_job.h"
 
 namespace kestrune::check {
 namespace {
@@ -343,6 +344,43 @@ TEST(LengthMessagesTest, EveryFieldTravelsAndBrokenBytesDoNot) {
                                 "0 0 0 0 0 0 0 0 0 0 0\n", bytes + "x"}) {
     SCOPED_TRACE(broken);
     EXPECT_EQ(DecodeSongLength(broken), std::nullopt);
+  }
+}
+
+// What a fresh child is asked to do travels whole, the file's bytes included, and bytes that are
+// no such job are refused.
+TEST(SongJobTest, EveryFieldTravelsAndBrokenBytesDoNot) {
+  SongJob job;
+  job.kind = SongJob::Kind::kLength;
+  job.song = 255;
+  job.seconds = 0.1;
+  job.frameTstates = 71680;
+  job.windowFrames = 45000;
+  job.silenceFrames = 150;
+  job.loops = 1000;
+  job.fadeFrames = 250;
+  job.bytes = std::string("ZXAYEMUL\0\n\nseconds=1\n", 22);
+  const std::string bytes = EncodeSongJob(job);
+  const std::optional<SongJob> back = DecodeSongJob(bytes);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->kind, job.kind);
+  EXPECT_EQ(back->song, job.song);
+  EXPECT_EQ(back->seconds, job.seconds);
+  EXPECT_EQ(back->frameTstates, job.frameTstates);
+  EXPECT_EQ(back->windowFrames, job.windowFrames);
+  EXPECT_EQ(back->silenceFrames, job.silenceFrames);
+  EXPECT_EQ(back->loops, job.loops);
+  EXPECT_EQ(back->fadeFrames, job.fadeFrames);
+  EXPECT_EQ(back->bytes, job.bytes);
+  job.kind = SongJob::Kind::kPlay;
+  EXPECT_EQ(DecodeSongJob(EncodeSongJob(job))->kind, SongJob::Kind::kPlay);
+  const std::size_t size_line = bytes.find("bytes=");
+  for (const std::string& broken :
+       {std::string(), bytes.substr(0, bytes.size() - 1), bytes + "x",
+        "job=sing" + bytes.substr(bytes.find('\n')), bytes.substr(0, size_line) + "bytes=-1\n",
+        std::string("song=1\n") + bytes}) {
+    SCOPED_TRACE(broken.substr(0, 40));
+    EXPECT_EQ(DecodeSongJob(broken), std::nullopt);
   }
 }
 
