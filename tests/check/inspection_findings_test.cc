@@ -129,7 +129,16 @@ TEST(InspectionFindingsTest, OneFileForEachRule) {
          c.Point(sound::kData1 + 12, static_cast<std::int64_t>(at));
        }),
        // libgme reads 8 bytes at a block list: it refuses the song, and reads no entry of it.
-       {"unterminated-block-list", "record-past-end", "empty-block-at-end"}},
+       {"record-past-end", "empty-block-at-end"}},
+      {"song 1's list of two entries without its zero word, at the end",
+       PatchedSound([&](AyCraft& c) {
+         const std::size_t at = sound::kEnd - 12;
+         c.Resize(sound::kEnd).Put(at, BlockEntry{0x4000, 0, 0}).Point(at + 4, sound::kEnd);
+         c.Put(at + 6, BlockEntry{0x5000, 0, 0}).Point(at + 10, sound::kEnd);
+         c.Point(sound::kData1 + 12, static_cast<std::int64_t>(at));
+       }),
+       {"unterminated-block-list", "empty-block-at-end", "missing-file-data",
+        "empty-block-at-end"}},
       {"song 1's list of one entry and its zero word, at the end",
        PatchedSound([&](AyCraft& c) {
          const std::size_t at = sound::kEnd - 8;

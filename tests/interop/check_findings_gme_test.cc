@@ -313,7 +313,8 @@ TEST(CheckFindingsGmeTest, BlockListNearTheEndOfTheFile) {
       const std::size_t list = sound.size() + sound.size() % 2;
       const AyBlock& block = file.songs[0].blocks[0];
       if (left >= 6) {
-        c.Put(list, block.entry).Point(list + 4, block.dataPosition);
+        // With 7 bytes left, block data before the file: libgme never gets to them.
+        c.Put(list, block.entry).Point(list + 4, left == 7 ? -1000 : block.dataPosition);
       } else {
         c.PutWord(list, 0);
       }
@@ -328,6 +329,7 @@ TEST(CheckFindingsGmeTest, BlockListNearTheEndOfTheFile) {
         inspection.findings[static_cast<std::size_t>(inspection.songs[0].blockingFinding)].kind,
         check::FindingKind::kRecordPastEnd);
     EXPECT_FALSE(Has(inspection, "missing-file-data"));
+    EXPECT_FALSE(Has(inspection, "unterminated-block-list")) << "libgme reads no entry";
     EXPECT_EQ(Observe(bytes).sound.startError, "File data missing");
   }
 }

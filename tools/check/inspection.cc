@@ -144,6 +144,14 @@ class Inspector {
     const bool list_refused =
         song.blockListPosition && size - *song.blockListPosition < kLibgmeBlockListBytes;
     if (list_refused) {
+      // libgme reads no entry of it: what it would leave out of an unterminated list is moot.
+      in_.findings.erase(std::remove_if(in_.findings.begin(), in_.findings.end(),
+                                        [&](const Finding& finding) {
+                                          return finding.song == index &&
+                                                 finding.kind ==
+                                                     FindingKind::kUnterminatedBlockList;
+                                        }),
+                         in_.findings.end());
       Add(FindingKind::kRecordPastEnd, *song.blockListPosition, index, Finding::kNone,
           "block list");
     } else if (song.blockListPosition && song.blocks.empty() && song.blockListTerminated) {
@@ -333,7 +341,11 @@ class Inspector {
         case FindingKind::kTooManyBlocks:
         case FindingKind::kNoBlocks: {
           int& blocking = in_.songs[static_cast<std::size_t>(finding.song)].blockingFinding;
-          if (blocking < 0) blocking = static_cast<int>(k);
+          // libgme refuses a block list it cannot read 8 bytes of before it looks at a block.
+          const bool list_before_blocks =
+              finding.kind == FindingKind::kRecordPastEnd && finding.block < 0 && blocking >= 0 &&
+              in_.findings[static_cast<std::size_t>(blocking)].block >= 0;
+          if (blocking < 0 || list_before_blocks) blocking = static_cast<int>(k);
           break;
         }
         default:
