@@ -137,8 +137,8 @@ TEST(IsolatedJobsTest, FreshJobs) {
   IsolatedJobs jobs(1, 10s);
   JobOutcome missing;
   jobs.SubmitFresh(
-      {"/nonexistent/program", {}, "", 3}, [&](JobOutcome ended) { missing = std::move(ended); },
-      10s);
+      {"/nonexistent/program", "", {}, "", 3},
+      [&](JobOutcome ended) { missing = std::move(ended); }, 10s);
   jobs.WaitForAll();
   EXPECT_EQ(missing.kind, JobOutcome::Kind::kCrashed);
   EXPECT_EQ(missing.exitStatus, 127);

@@ -137,7 +137,7 @@ void IsolatedJobs::SubmitFresh(FreshJob job, Done done, std::chrono::millisecond
   }
   // Everything exec needs is made before the fork: the child only moves descriptors and execs.
   std::vector<char*> argv;
-  argv.push_back(job.program.data());
+  argv.push_back(job.name.empty() ? job.program.data() : job.name.data());
   for (std::string& argument : job.arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
   // The locale and nothing else of the caller's environment: no MALLOC_ settings, no LD_ ones.
@@ -160,7 +160,7 @@ void IsolatedJobs::SubmitFresh(FreshJob job, Done done, std::chrono::millisecond
         const int persona = ::personality(0xffffffff);
         if (persona != -1) ::personality(static_cast<unsigned long>(persona) | ADDR_NO_RANDOMIZE);
 #endif
-        ::execve(argv[0], argv.data(), environment);
+        ::execve(job.program.c_str(), argv.data(), environment);
         ::_exit(127);
       },
       std::move(done), time_limit);

@@ -65,6 +65,7 @@ class IsolatedJobs {
   // environment, and no address space randomization where Linux lets a process ask for that.
   struct FreshJob {
     std::string program;
+    std::string name;  // its argv[0], as the program names itself in messages; empty: `program`
     std::vector<std::string> arguments;
     std::string input;
     int resultFd = 3;

@@ -40,6 +40,7 @@ KindFindings FindingsOf(SongJob::Kind kind) {
 IsolatedJobs::FreshJob SongJobChild(const std::string& program, const SongJob& job) {
   IsolatedJobs::FreshJob child;
   child.program = program;
+  child.name = "kestrune-check";  // the name libgme's failed assertions give, as in a copy
   child.arguments = {std::string(kSongJobArgument)};
   child.input = EncodeSongJob(job);
   child.resultFd = kSongJobResultFd;
