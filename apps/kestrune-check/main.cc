@@ -13,17 +13,23 @@
 #include "cli/report.h"
 
 #if defined(KESTRUNE_CHECK_PLAY) || defined(KESTRUNE_CHECK_LENGTH)
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <optional>
 
 #include "check/jobs/isolated_jobs.h"
+#include "check/jobs/song_job.h"
 #endif
 #ifdef KESTRUNE_CHECK_PLAY
+#include "check/inspect/inspection.h"
 #include "check/jobs/play_runner.h"
 #include "check/play/play_check.h"
 #include "check/play/play_wav.h"
 #endif
 #ifdef KESTRUNE_CHECK_LENGTH
+#include "check/jobs/length_messages.h"
 #include "check/jobs/length_runner.h"
 #include "check/length/length_check.h"
 #endif
@@ -73,9 +79,83 @@ int RunWav(const CheckOptions& options) {
 
 #endif  // KESTRUNE_CHECK_PLAY
 
+#if defined(KESTRUNE_CHECK_PLAY) || defined(KESTRUNE_CHECK_LENGTH)
+
+// The path by which a child runs this program afresh: Linux names the running program itself;
+// elsewhere the name it was started by, when that is a path.
+std::string ThisProgram(const char* argv0) {
+#ifdef __linux__
+  if (::access("/proc/self/exe", X_OK) == 0) return "/proc/self/exe";
+#endif
+  const std::string name = argv0 != nullptr ? argv0 : "";
+  return name.find('/') != std::string::npos ? name : std::string();
+}
+
+// The child's side of a song job: the job from standard input, its result, in the encoding of
+// its kind, to kSongJobResultFd. Exit status 0 once the result is written, 2 for a job that
+// cannot be read, 4 for a kind this program was built without.
+int RunSongJob() {
+  constexpr std::size_t kMaxJobBytes = std::size_t{64} << 20;
+  std::string input;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return 2;
+    if (got == 0) break;
+    input.append(buffer, static_cast<std::size_t>(got));
+    if (input.size() > kMaxJobBytes) return 2;
+  }
+  const std::optional<kestrune::check::SongJob> job = kestrune::check::DecodeSongJob(input);
+  if (!job) return 2;
+  std::string result;
+  switch (job->kind) {
+    case kestrune::check::SongJob::Kind::kPlay:
+#ifdef KESTRUNE_CHECK_PLAY
+      result = kestrune::check::EncodeSongPlay(
+          kestrune::check::PlaySong(job->bytes, job->song, job->seconds));
+      break;
+#else
+      return 4;
+#endif
+    case kestrune::check::SongJob::Kind::kLength: {
+#ifdef KESTRUNE_CHECK_LENGTH
+      kestrune::length::LengthOptions options;
+      options.frameTstates = job->frameTstates;
+      options.windowFrames = job->windowFrames;
+      options.silenceFrames = job->silenceFrames;
+      options.loops = job->loops;
+      options.fadeFrames = job->fadeFrames;
+      if (!options.Valid()) return 2;
+      const kestrune::check::Inspection inspection = kestrune::check::Inspect(job->bytes);
+      const std::optional<kestrune::check::SongLength> length =
+          kestrune::check::MeasureSongLength(inspection, job->song, options);
+      if (length) result = kestrune::check::EncodeSongLength(*length);
+      break;
+#else
+      return 4;
+#endif
+    }
+  }
+  std::size_t done = 0;
+  while (done < result.size()) {
+    const ssize_t wrote =
+        ::write(kestrune::check::kSongJobResultFd, result.data() + done, result.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return 2;
+    done += static_cast<std::size_t>(wrote);
+  }
+  return 0;
+}
+
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(KESTRUNE_CHECK_PLAY) || defined(KESTRUNE_CHECK_LENGTH)
+  if (argc == 2 && argv[1] == kestrune::check::kSongJobArgument) return RunSongJob();
+#endif
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const kestrune::check::ParsedOptions parsed = kestrune::check::ParseCheckOptions(arguments);
   if (!parsed.options) return UsageError(parsed.error);
@@ -114,7 +194,11 @@ int main(int argc, char** argv) {
     settings.seconds = options.seconds;
     settings.timeLimit = kestrune::check::ChildTimeLimit(
         options, kestrune::check::kDefaultTimeLimitBase, options.seconds);
-    player.emplace(settings, kestrune::check::PlaySong, children);
+    if (const std::string self = ThisProgram(argv[0]); !self.empty()) {
+      player.emplace(settings, self, children);
+    } else {  // no path to run afresh: a copy of this process plays each song
+      player.emplace(settings, kestrune::check::PlaySong, children);
+    }
     parts.push_back(&*player);
   }
 #endif
@@ -122,14 +206,25 @@ int main(int argc, char** argv) {
   std::optional<kestrune::check::LengthRunner> lengths;
   if (options.length) {
     const kestrune::length::LengthOptions search = kestrune::check::LengthOptionsOf(options);
+    kestrune::check::SongJob job;
+    job.frameTstates = search.frameTstates;
+    job.windowFrames = search.windowFrames;
+    job.silenceFrames = search.silenceFrames;
+    job.loops = search.loops;
+    job.fadeFrames = search.fadeFrames;
     const double window_seconds = static_cast<double>(options.windowFrames) / 50.0;
-    lengths.emplace(
-        kestrune::check::ChildTimeLimit(options, kestrune::check::kDefaultLengthTimeLimitBase,
-                                        window_seconds / 5.0),
-        [search](const kestrune::check::Inspection& inspection, int song) {
-          return kestrune::check::MeasureSongLength(inspection, song, search);
-        },
-        children);
+    const std::chrono::milliseconds limit = kestrune::check::ChildTimeLimit(
+        options, kestrune::check::kDefaultLengthTimeLimitBase, window_seconds / 5.0);
+    if (const std::string self = ThisProgram(argv[0]); !self.empty()) {
+      lengths.emplace(limit, self, job, children);
+    } else {  // no path to run afresh: a copy of this process searches each song
+      lengths.emplace(
+          limit,
+          [search](const kestrune::check::Inspection& inspection, int song) {
+            return kestrune::check::MeasureSongLength(inspection, song, search);
+          },
+          children);
+    }
     parts.push_back(&*lengths);
   }
 #endif

@@ -1,6 +1,8 @@
 // kestrune-check, the command users run on a file, on the example built by kestrune.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "interop_support.h"
@@ -56,8 +58,10 @@ TEST_F(CheckCommand, ReportsEverySongAsStartingAndSounding) {
 TEST_F(CheckCommand, RendersTheAskedSecondsOfATrackToWav) {
   const ProgramRun run =
       RunProgram(KestruneCheckBinary().string(),
-                 {"--wav", "out.wav", "--track", "2", "--seconds", "1.5", "tune.ay"}, dir_.path());
+                 {"--wav", "out.wav", "--track", "1", "--seconds", "1.5", "tune.ay"}, dir_.path());
   ASSERT_EQ(run.exit_status, 0) << run.output;
+  // Song 1 counted from 0, as the reports count it: the second song, an octave up.
+  EXPECT_EQ(run.output, "out.wav: track 1, 1.50 s, 44100 Hz stereo\n");
   const Bytes wav = ReadBytes(dir_ / "out.wav");
   ASSERT_GE(wav.size(), 44u);
   EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
@@ -68,11 +72,28 @@ TEST_F(CheckCommand, RendersTheAskedSecondsOfATrackToWav) {
   EXPECT_EQ(wav.size(), 44u + dataBytes);
 }
 
+// The songs count from 0 as in the reports: a file of 2 songs has no song 2.
 TEST_F(CheckCommand, RefusesATrackThatIsNotThere) {
   const ProgramRun run = RunProgram(KestruneCheckBinary().string(),
-                                    {"--wav", "out.wav", "--track", "3", "tune.ay"}, dir_.path());
+                                    {"--wav", "out.wav", "--track", "2", "tune.ay"}, dir_.path());
   EXPECT_EQ(run.exit_status, 2);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "out.wav"));
+  const ProgramRun first = RunProgram(KestruneCheckBinary().string(),
+                                      {"--wav", "out.wav", "--track", "0", "tune.ay"}, dir_.path());
+  EXPECT_EQ(first.exit_status, 0) << first.output;
+}
+
+// A WAV file that cannot be created: the system's reason, the run failed.
+TEST_F(CheckCommand, AWavFileThatCannotBeWrittenGivesTheSystemsReason) {
+  testing::RunOptions options;
+  options.errors = testing::StandardError::kCaptured;
+  const ProgramRun run =
+      RunProgram(KestruneCheckBinary().string(),
+                 {"--wav", "missing/out.wav", "--seconds", "0.2", "tune.ay"}, dir_.path(), options);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_NE(run.errors.find("cannot create missing/out.wav: " + std::string(std::strerror(ENOENT))),
+            std::string::npos)
+      << run.errors;
 }
 
 }  // namespace

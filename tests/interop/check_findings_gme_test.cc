@@ -253,6 +253,142 @@ TEST(CheckFindingsGmeTest, RecordsLibgmeDoesNotStart) {
   EXPECT_EQ(Observe(no_blocks).sound.startError, "File data missing");
 }
 
+// A block's data pointer judged with the block's length. Block data that start right at the
+// end of the file are no block data outside it: libgme loads the 0 bytes there and warns as for
+// any block past the end. Through the pointer of a block of no bytes libgme reads nothing: it
+// plays the song without a warning, whatever the pointer.
+TEST(CheckFindingsGmeTest, BlockDataPointersJudgedWithTheLength) {
+  testing::CraftedFile description = ToneDescription();
+  description.songs[0].blocks.push_back({0x9000, "ab"});
+  const std::string sound = ToneFile(description);
+  const AyBlock second = Read(sound).songs[0].blocks[1];
+  const auto field = static_cast<std::size_t>(second.entryPosition) + 4;
+  const auto size = static_cast<std::int64_t>(sound.size());
+  const std::string at_end =
+      Patched(sound, [&](AyCraft& c, const AyFile&) { c.Point(field, size); });
+  const Inspection inspection = check::Inspect(at_end);
+  EXPECT_TRUE(inspection.Loadable(0));
+  EXPECT_TRUE(Has(inspection, "block-past-end"));
+  EXPECT_FALSE(Has(inspection, "pointer-outside-file"));
+  const Seen seen = Observe(at_end);
+  EXPECT_EQ(seen.sound.warning, "Missing file data");
+  EXPECT_TRUE(Sounds(seen, kPeriod));
+  EXPECT_EQ(PlayInChild(at_end, 0).kind, check::JobOutcome::Kind::kFinished);
+
+  const auto length = static_cast<std::size_t>(second.entryPosition) + 2;
+  const std::vector<std::pair<std::string, std::string>> empty_cases = {
+      {"null-pointer",
+       Patched(sound, [&](AyCraft& c, const AyFile&) { c.PutWord(length, 0).PutWord(field, 0); })},
+      {"pointer-outside-file",
+       Patched(sound,
+               [&](AyCraft& c, const AyFile&) { c.PutWord(length, 0).Point(field, size + 1000); })},
+      {"pointer-outside-file",
+       Patched(sound,
+               [&](AyCraft& c, const AyFile&) { c.PutWord(length, 0).Point(field, -1000); })},
+  };
+  for (const auto& [code, bytes] : empty_cases) {
+    SCOPED_TRACE(code);
+    const Inspection empty = check::Inspect(bytes);
+    EXPECT_TRUE(empty.Loadable(0));
+    ASSERT_TRUE(Has(empty, code));
+    for (const check::Finding& finding : empty.findings) {
+      // A note, and for the pointer that goes backwards its warning about unsigned readers.
+      EXPECT_NE(finding.severity(), check::Severity::kError) << finding.rule().code;
+    }
+    const Seen played = Observe(bytes);
+    EXPECT_EQ(played.openWarning, "");
+    EXPECT_EQ(played.sound.warning, "");
+    EXPECT_TRUE(Sounds(played, kPeriod));
+    EXPECT_EQ(PlayInChild(bytes, 0).kind, check::JobOutcome::Kind::kFinished);
+  }
+}
+
+// A block list that starts fewer than 8 bytes before the end of the file: libgme reads 8 bytes
+// there, whatever the list holds, and does not start the song.
+TEST(CheckFindingsGmeTest, BlockListNearTheEndOfTheFile) {
+  const std::string sound = ToneFile();
+  for (std::size_t left = 2; left < 8; ++left) {
+    SCOPED_TRACE(left);
+    const std::string bytes = Patched(sound, [&](AyCraft& c, const AyFile& file) {
+      const std::size_t list = sound.size() + sound.size() % 2;
+      const AyBlock& block = file.songs[0].blocks[0];
+      if (left >= 6) {
+        // With 7 bytes left, block data before the file: libgme never gets to them.
+        c.Put(list, block.entry).Point(list + 4, left == 7 ? -1000 : block.dataPosition);
+      } else {
+        c.PutWord(list, 0);
+      }
+      c.Resize(list + left);
+      c.Point(static_cast<std::size_t>(*file.songs[0].dataPosition) + 12,
+              static_cast<std::int64_t>(list));
+    });
+    const Inspection inspection = check::Inspect(bytes);
+    EXPECT_FALSE(inspection.Loadable(0));
+    ASSERT_GE(inspection.songs.at(0).blockingFinding, 0);
+    EXPECT_EQ(
+        inspection.findings[static_cast<std::size_t>(inspection.songs[0].blockingFinding)].kind,
+        check::FindingKind::kRecordPastEnd);
+    EXPECT_FALSE(Has(inspection, "missing-file-data"));
+    EXPECT_FALSE(Has(inspection, "unterminated-block-list")) << "libgme reads no entry";
+    EXPECT_EQ(Observe(bytes).sound.startError, "File data missing");
+  }
+}
+
+// A zero song table pointer, or one outside the file: libgme refuses the whole file.
+TEST(CheckFindingsGmeTest, SongTablePointerLibgmeRefusesTheFileFor) {
+  const std::string sound = ToneFile();
+  const auto size = static_cast<std::int64_t>(sound.size());
+  const std::vector<std::pair<check::FindingKind, std::string>> cases = {
+      {check::FindingKind::kNullTablePointer,
+       Patched(sound, [](AyCraft& c, const AyFile&) { c.PutWord(18, 0); })},
+      {check::FindingKind::kTablePointerOutsideFile,
+       Patched(sound, [&](AyCraft& c, const AyFile&) { c.Point(18, size + 100); })},
+  };
+  for (const auto& [kind, bytes] : cases) {
+    SCOPED_TRACE(check::RuleOf(kind).code);
+    const Inspection inspection = check::Inspect(bytes);
+    ASSERT_EQ(inspection.findings.size(), 1u);
+    EXPECT_EQ(inspection.findings[0].kind, kind);
+    EXPECT_EQ(inspection.findings[0].severity(), check::Severity::kError);
+    EXPECT_NE(
+        inspection.findings[0].rule().meaning.find("refuses the file (\"Missing track data\")"),
+        std::string_view::npos);
+    EXPECT_FALSE(inspection.Loadable(0));
+    EXPECT_EQ(Observe(bytes).openError, "Missing track data");
+  }
+}
+
+// A block at #FFF0 of 256 bytes with its 16 bytes that libgme loads at the end of the file:
+// libgme cuts it at #FFFF, warns "Bad data block size", and misses none of its data.
+TEST(CheckFindingsGmeTest, ABlockCutAtTheTopOfMemoryMissesNoData) {
+  testing::CraftedFile description = ToneDescription();
+  description.songs[0].blocks.push_back({0xFFF0, std::string(16, '\0')});
+  const std::string sound = ToneFile(description);
+  const AyBlock top = Read(sound).songs[0].blocks[1];
+  ASSERT_EQ(sound.size() - static_cast<std::size_t>(top.dataPosition), 16u);
+  const std::string bytes = Patched(sound, [&](AyCraft& c, const AyFile&) {
+    c.PutWord(static_cast<std::size_t>(top.entryPosition) + 2, 256);
+  });
+  const Inspection inspection = check::Inspect(bytes);
+  EXPECT_TRUE(Has(inspection, "block-past-address-space"));
+  EXPECT_FALSE(Has(inspection, "block-past-end"));
+  EXPECT_EQ(inspection.songs[0].blocks[1].loaded, 16);
+  const Seen seen = Observe(bytes);
+  EXPECT_EQ(seen.sound.warning, "Bad data block size");
+  EXPECT_TRUE(Sounds(seen, kPeriod));
+}
+
+// A block of no bytes at #000C covers none of libgme's start-up code.
+TEST(CheckFindingsGmeTest, AnEmptyBlockIsUnderNoStartUpCode) {
+  testing::CraftedFile description = ToneDescription();
+  description.songs[0].blocks.insert(description.songs[0].blocks.begin() + 1, {0x000C, ""});
+  const std::string bytes = ToneFile(description);
+  EXPECT_FALSE(Has(check::Inspect(bytes), "block-under-player-stub"));
+  const Seen seen = Observe(bytes);
+  EXPECT_EQ(seen.sound.warning, "");
+  EXPECT_TRUE(Sounds(seen, kPeriod));
+}
+
 // Block data outside the file, or a zero pointer to them: libgme crashes on starting the song,
 // which is why kestrune-check never hands it such a song.
 TEST(CheckFindingsGmeTest, BlockDataOutsideTheFileCrashesLibgme) {
@@ -298,6 +434,8 @@ TEST(CheckFindingsGmeTest, SongCountOutOfRange) {
     const Inspection inspection = check::Inspect(bytes);
     EXPECT_TRUE(Has(inspection, "song-count-out-of-range"));
     EXPECT_EQ(inspection.songs.size(), 1u);
+    // Refused, the file has no song to hand to libgme; with the check overflowed, song 0 plays.
+    EXPECT_EQ(inspection.Loadable(0), songs == 256);
     const Seen seen = Observe(bytes);
     if (songs == 4) {
       EXPECT_EQ(seen.openError, "Missing track data");

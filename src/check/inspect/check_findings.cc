@@ -35,6 +35,11 @@ constexpr std::array<FindingRule, kFindingKindCount> kRules = {{
      "points outside the file: libgme says \"File data missing\" and the song does not start"},
     {kBlockPointerOutsideFile, "pointer-outside-file", kError, kLibgme | kOtherPlayers,
      "points outside the file: libgme crashes when the song starts"},
+    {kTablePointerOutsideFile, "pointer-outside-file", kError, kLibgme | kOtherPlayers,
+     "points outside the file: libgme refuses the file (\"Missing track data\")"},
+    {kEmptyBlockPointerOutsideFile, "pointer-outside-file", kNote, kLibgme,
+     "points outside the file, for a block of no bytes: libgme loads nothing from it and plays "
+     "the song"},
     {kNegativePointer, "negative-pointer", kWarning, kOpenCpInfo,
      "top bit set: signed readers (libgme, ZXTune, OpenCP, spectrusty, ym2149-rs) go backwards, "
      "the unsigned ones (OpenCP's info reader and dumper) forwards"},
@@ -45,14 +50,18 @@ constexpr std::array<FindingRule, kFindingKindCount> kRules = {{
      "start"},
     {kNullBlockPointer, "null-pointer", kError, kLibgme,
      "zero: libgme takes the data as missing and crashes when the song starts"},
+    {kNullTablePointer, "null-pointer", kError, kLibgme,
+     "zero: libgme takes the song table as missing and refuses the file (\"Missing track data\")"},
+    {kNullEmptyBlockPointer, "null-pointer", kNote, kLibgme,
+     "zero, for a block of no bytes: libgme loads nothing from it and plays the song"},
     {kOddPosition, "odd-position", kWarning, kAmigaReaders,
      "16-bit fields at an odd position: the format requires two-byte alignment, and readers "
      "born on the Amiga fail"},
     {kUnterminatedText, "unterminated-text", kWarning, kAllPlayers,
      "no zero byte ends the text within the file: players read past the end or cut it"},
     {kRecordPastEnd, "record-past-end", kError, kLibgme | kOtherPlayers,
-     "the record runs past the end of the file: libgme says \"File data missing\" and the song "
-     "does not start"},
+     "the record runs past the end of the file, or for a block list fewer than 8 bytes are left "
+     "there: libgme says \"File data missing\" and the song does not start"},
     {kUnterminatedBlockList, "unterminated-block-list", kError, kLibgme | kOtherPlayers,
      "no zero word ends the block list within the file: libgme leaves out its last block, "
      "other players read past the end"},
@@ -97,6 +106,7 @@ constexpr std::array<FindingRule, kFindingKindCount> kRules = {{
      "the search for the song's length did not finish within the time limit and was stopped: "
      "the length is not measured"},
     {kUnreadableFile, "unreadable-file", kError, 0, "the file cannot be read"},
+    {kUnreadableFolder, "unreadable-folder", kError, 0, "the folder cannot be read"},
     {kFileTooLarge, "file-too-large", kError, 0,
      "the file is larger than the 1 MiB that kestrune-check reads, far beyond what the format's "
      "16-bit pointers reach: not inspected"},

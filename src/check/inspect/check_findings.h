@@ -38,8 +38,9 @@ inline constexpr int kPlayerCount = 10;
 std::string_view PlayerName(int bit_index);
 
 // One row of the table per kind of finding. A code may stand on two or three rows when the same
-// fault matters differently for a text, a record or block data (null-pointer,
-// pointer-outside-file); the rows then differ in severity and players, never in the code.
+// fault matters differently for a text, a record, block data, the song table or a block of no
+// bytes (null-pointer, pointer-outside-file); the rows then differ in severity and players, never
+// in the code.
 enum class FindingKind : std::uint8_t {
   // Of the file as a whole.
   kBadTag,
@@ -54,10 +55,14 @@ enum class FindingKind : std::uint8_t {
   kTextPointerOutsideFile,
   kRecordPointerOutsideFile,
   kBlockPointerOutsideFile,
+  kTablePointerOutsideFile,
+  kEmptyBlockPointerOutsideFile,
   kNegativePointer,
   kNullTextPointer,
   kNullRecordPointer,
   kNullBlockPointer,
+  kNullTablePointer,
+  kNullEmptyBlockPointer,
   kOddPosition,
   kUnterminatedText,
   kRecordPastEnd,
@@ -85,6 +90,7 @@ enum class FindingKind : std::uint8_t {
   kLengthHang,
   // What kept kestrune-check from inspecting the file at all.
   kUnreadableFile,
+  kUnreadableFolder,
   kFileTooLarge,
   kScriptError,
 };

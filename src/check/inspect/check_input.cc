@@ -1,5 +1,6 @@
 #include "check/inspect/check_input.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -34,31 +35,57 @@ void InspectInto(FileReport& report, std::string bytes) {
 // Why a file that is no regular file is not read, in the system's manner.
 constexpr std::string_view kNotRegular = "Not a regular file";
 
-// The whole file, read with one read when the system gives it all at once; or the failure.
-Result<std::string> ReadWhole(const std::string& path, bool* too_large) {
+// `path` opened as every input is: without waiting on a FIFO or a device, and only when it is a
+// regular file (*not_regular tells that failure from the others).
+Result<InputFile> OpenRegular(const std::string& path, FileInfo* info, bool* not_regular) {
   Result<InputFile> opened = InputFile::Open(path, /*nonblocking=*/true, FailureSite::kOpenScript);
-  if (!opened.ok()) return std::move(opened).status();
-  InputFile& file = opened.value();
-  const Result<FileInfo> info = file.Stat(FailureSite::kStatScript);
-  if (!info.ok()) return info.status();
-  if (!info.value().regular) {
+  if (!opened.ok()) return opened;
+  const Result<FileInfo> stat = opened.value().Stat(FailureSite::kStatScript);
+  if (!stat.ok()) return stat.status();
+  if (!stat.value().regular) {
     // A folder, a device or a FIFO: nothing a player would load.
+    *not_regular = true;
     Status failure = FailUnhandled(kIoAccessDenied, FailureSite::kStatScript);
     failure.AddHint(IoFailureHint(FailureSite::kStatScript, path, kNotRegular));
     return failure;
   }
-  if (info.value().size > kMaxFileBytes) {
+  *info = stat.value();
+  return opened;
+}
+
+// The whole file, read to its end; or the failure. The size the system lists is only a first
+// guess (files under /proc list 0): the reading stops at the end or past kMaxFileBytes.
+Result<std::string> ReadWhole(const std::string& path, bool* too_large) {
+  FileInfo info;
+  bool not_regular = false;
+  Result<InputFile> opened = OpenRegular(path, &info, &not_regular);
+  if (!opened.ok()) return std::move(opened).status();
+  InputFile& file = opened.value();
+  if (info.size > kMaxFileBytes) {
     *too_large = true;
     return std::string();
   }
-  std::string bytes(static_cast<std::size_t>(info.value().size), '\0');
+  // Room for what is listed and a little more, so that a file of the listed size ends with a
+  // read of 0 bytes without growing the buffer.
+  std::string bytes(static_cast<std::size_t>(info.size) + 4096, '\0');
   std::size_t done = 0;
-  while (done < bytes.size()) {
+  for (;;) {
+    if (done == bytes.size()) {
+      if (done > kMaxFileBytes) {
+        *too_large = true;
+        return std::string();
+      }
+      bytes.resize(std::min<std::size_t>(2 * bytes.size(), kMaxFileBytes + 1));
+    }
     const Result<std::size_t> got =
         file.ReadSome(bytes.data() + done, bytes.size() - done, FailureSite::kReadScript);
     if (!got.ok()) return got.status();
-    if (got.value() == 0) break;  // shorter than it was a moment ago: what is there
+    if (got.value() == 0) break;
     done += got.value();
+  }
+  if (done > kMaxFileBytes) {
+    *too_large = true;
+    return std::string();
   }
   bytes.resize(done);
   KESTRUNE_RETURN_IF_ERROR(file.Close(FailureSite::kCloseScript));
@@ -81,9 +108,19 @@ bool IsScriptName(std::string_view path) {
 
 FileReport CheckOne(const CheckInput& input) {
   if (!input.walkFailure.empty()) {
-    return Failed(input.path, false, FindingKind::kUnreadableFile, input.walkFailure);
+    return Failed(input.path, false, FindingKind::kUnreadableFolder, input.walkFailure);
   }
   if (input.script) {
+    // A script that is no regular file is not read at all, as a file of any other name: the
+    // builder would wait on a FIFO for a writer.
+    // Any other failure to open it is the builder's to report, as kestrune would.
+    FileInfo info;
+    bool not_regular = false;
+    const Result<InputFile> opened = OpenRegular(input.path, &info, &not_regular);
+    if (not_regular) {
+      return Failed(input.path, false, FindingKind::kUnreadableFile,
+                    FailureReason(opened.status()));
+    }
     DiskBlockFiles block_files;
     Result<std::string> image = BuildAyImageFromScript(input.path, block_files);
     if (!image.ok()) {

@@ -36,6 +36,7 @@ class Inspector {
     for (const ReadFinding& read : in_.read.findings) {
       Finding finding;
       finding.kind = KindOfReadFinding(read);
+      if (!JudgedWithTheBlock(read, finding)) continue;
       finding.position = read.position;
       finding.song = read.song;
       finding.block = read.block;
@@ -77,6 +78,43 @@ class Inspector {
     return in_.findings.back();
   }
 
+  // A block data pointer's finding as the block's length makes it: libgme reads nothing through
+  // the pointer of a block of no bytes, a block whose data start right at the end of the file
+  // has none of its bytes there, and a block is cut at #FFFF before its data are read. Changes
+  // `finding` or, for a finding the block length makes void, returns false.
+  bool JudgedWithTheBlock(const ReadFinding& read, Finding& finding) const {
+    if (read.block < 0 || read.song < 0 || !in_.read.file) return true;
+    const std::vector<AySong>& songs = in_.read.file->songs;
+    if (static_cast<std::size_t>(read.song) >= songs.size()) return true;
+    const std::vector<AyBlock>& blocks = songs[static_cast<std::size_t>(read.song)].blocks;
+    if (static_cast<std::size_t>(read.block) >= blocks.size()) return true;
+    const AyBlock& block = blocks[static_cast<std::size_t>(read.block)];
+    const std::int64_t size = static_cast<std::int64_t>(in_.bytes.size());
+    switch (finding.kind) {
+      case FindingKind::kNullBlockPointer:
+        if (block.entry.length == 0) finding.kind = FindingKind::kNullEmptyBlockPointer;
+        return true;
+      case FindingKind::kBlockPointerOutsideFile:
+        if (block.entry.length == 0) {
+          finding.kind = FindingKind::kEmptyBlockPointerOutsideFile;
+        } else if (block.dataPosition == size) {
+          // libgme loads what is there, 0 bytes, and warns as for any block past the end.
+          finding.kind = FindingKind::kBlockPastEnd;
+          finding.position = block.dataPosition;
+          finding.subject = "block data";
+        }
+        return true;
+      case FindingKind::kBlockPastEnd: {
+        // Cut at #FFFF first: a block whose cut bytes are all in the file misses none.
+        const std::int64_t cut =
+            std::min<std::int64_t>(block.entry.length, kAddressSpaceSize - block.entry.address);
+        return cut > size - block.dataPosition;
+      }
+      default:
+        return true;
+    }
+  }
+
   void CheckText(const AyText& text, int song, std::string_view subject) {
     if (!text.present) return;
     const bool ascii = std::all_of(text.bytes.begin(), text.bytes.end(),
@@ -101,13 +139,27 @@ class Inspector {
             *song.pointsPosition + kFieldOffset<&SongPoints::interrupt>, index);
       }
     }
-    if (song.blockListPosition && song.blocks.empty() && song.blockListTerminated) {
+    const std::int64_t size = static_cast<std::int64_t>(in_.bytes.size());
+    // libgme reads 8 bytes at the start of a block list, whatever it holds, or refuses the song.
+    const bool list_refused =
+        song.blockListPosition && size - *song.blockListPosition < kLibgmeBlockListBytes;
+    if (list_refused) {
+      // libgme reads no entry of it: what it would leave out of an unterminated list is moot.
+      in_.findings.erase(std::remove_if(in_.findings.begin(), in_.findings.end(),
+                                        [&](const Finding& finding) {
+                                          return finding.song == index &&
+                                                 finding.kind ==
+                                                     FindingKind::kUnterminatedBlockList;
+                                        }),
+                         in_.findings.end());
+      Add(FindingKind::kRecordPastEnd, *song.blockListPosition, index, Finding::kNone,
+          "block list");
+    } else if (song.blockListPosition && song.blocks.empty() && song.blockListTerminated) {
       Add(FindingKind::kNoBlocks, *song.blockListPosition, index);
     }
     inspected.blocks.resize(song.blocks.size());
     inspected.libgmeBlocks = song.blocks.size();
-    const std::int64_t size = static_cast<std::int64_t>(in_.bytes.size());
-    bool libgme_stopped = false;
+    bool libgme_stopped = list_refused;  // a refused song loads no block
     for (std::size_t j = 0; j < song.blocks.size(); ++j) {
       const AyBlock& block = song.blocks[j];
       const int number = static_cast<int>(j);
@@ -124,7 +176,8 @@ class Inspector {
             block.entryPosition + kFieldOffset<&BlockEntry::length>, index, number);
       }
       const std::int64_t loaded_end = address + inspected.blocks[j].loaded;
-      if (std::any_of(kPlayerStub.begin(), kPlayerStub.end(),
+      if (address < loaded_end &&
+          std::any_of(kPlayerStub.begin(), kPlayerStub.end(),
                       [&](AddressRange range) { return Overlaps(address, loaded_end, range); })) {
         Add(FindingKind::kBlockUnderPlayerStub, block.entryPosition, index, number);
       }
@@ -256,7 +309,26 @@ class Inspector {
     std::stable_sort(in_.findings.begin(), in_.findings.end(), by_song);
   }
 
+  // Whether libgme refuses the whole file ("Missing track data"): it wants the song table the
+  // header counts within the file. Its check is of unsigned numbers: where that table would be
+  // longer than the whole file, it passes.
+  bool LibgmeRefusesTheFile() const {
+    const AyFile& file = *in_.read.file;
+    const std::int64_t size = static_cast<std::int64_t>(in_.bytes.size());
+    const std::int64_t table_bytes =
+        (file.header.lastSong + 1) * static_cast<std::int64_t>(kRecordSize<SongEntry>);
+    return table_bytes <= size &&
+           (!file.songTablePosition || *file.songTablePosition + table_bytes > size);
+  }
+
   void FindBlockingFindings() {
+    if (LibgmeRefusesTheFile()) {
+      for (std::size_t k = 0; k < in_.findings.size(); ++k) {
+        if (in_.findings[k].kind != FindingKind::kSongCountOutOfRange) continue;
+        for (InspectedSong& song : in_.songs) song.blockingFinding = static_cast<int>(k);
+        break;
+      }
+    }
     for (std::size_t k = 0; k < in_.findings.size(); ++k) {
       const Finding& finding = in_.findings[k];
       if (finding.song < 0) continue;
@@ -269,7 +341,11 @@ class Inspector {
         case FindingKind::kTooManyBlocks:
         case FindingKind::kNoBlocks: {
           int& blocking = in_.songs[static_cast<std::size_t>(finding.song)].blockingFinding;
-          if (blocking < 0) blocking = static_cast<int>(k);
+          // libgme refuses a block list it cannot read 8 bytes of before it looks at a block.
+          const bool list_before_blocks =
+              finding.kind == FindingKind::kRecordPastEnd && finding.block < 0 && blocking >= 0 &&
+              in_.findings[static_cast<std::size_t>(blocking)].block >= 0;
+          if (blocking < 0 || list_before_blocks) blocking = static_cast<int>(k);
           break;
         }
         default:
@@ -298,6 +374,7 @@ class Inspector {
 FindingKind KindOfReadFinding(const ReadFinding& finding) {
   const bool text = IsTextPointer(finding.what);
   const bool block = finding.what == "block data pointer";
+  const bool table = finding.what == "song table pointer";
   switch (finding.code) {
     case ReadFindingCode::kBadTag:
       return FindingKind::kBadTag;
@@ -306,19 +383,23 @@ FindingKind KindOfReadFinding(const ReadFinding& finding) {
     case ReadFindingCode::kPointerOutsideFile:
       return text    ? FindingKind::kTextPointerOutsideFile
              : block ? FindingKind::kBlockPointerOutsideFile
+             : table ? FindingKind::kTablePointerOutsideFile
                      : FindingKind::kRecordPointerOutsideFile;
     case ReadFindingCode::kNegativePointer:
       return FindingKind::kNegativePointer;
     case ReadFindingCode::kNullPointer:
       return text    ? FindingKind::kNullTextPointer
              : block ? FindingKind::kNullBlockPointer
+             : table ? FindingKind::kNullTablePointer
                      : FindingKind::kNullRecordPointer;
     case ReadFindingCode::kOddPosition:
       return FindingKind::kOddPosition;
     case ReadFindingCode::kUnterminatedText:
       return FindingKind::kUnterminatedText;
     case ReadFindingCode::kRecordPastEnd:
-      return FindingKind::kRecordPastEnd;
+      // A song table cut by the end of the file holds fewer songs than the header counts.
+      return finding.what == "song table" ? FindingKind::kSongCountOutOfRange
+                                          : FindingKind::kRecordPastEnd;
     case ReadFindingCode::kSongCountOutOfRange:
       return FindingKind::kSongCountOutOfRange;
     case ReadFindingCode::kFirstSongOutOfRange:

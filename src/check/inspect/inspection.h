@@ -49,7 +49,8 @@ struct InspectedSong {
   // fewer than 8 bytes of the file are left (missing-file-data), where it stops.
   std::size_t libgmeBlocks = 0;
   std::array<char, kMemoryMapCells> memoryMap{};
-  // The finding that keeps the song from libgme (an index into Inspection::findings): a record
+  // The finding that keeps the song from libgme (an index into Inspection::findings): a song
+  // table libgme refuses the file for (song-count-out-of-range), a record
   // or block data pointer that fails, no blocks, too many blocks. -1 when libgme can load it.
   int blockingFinding = -1;
 };
@@ -82,6 +83,8 @@ inline constexpr std::uint8_t kHighestKnownFileVersion = 2;
 inline constexpr std::uint8_t kHighestKnownPlayerVersion = 3;
 // libgme's block list needs this many bytes after each entry, or it stops there.
 inline constexpr std::int64_t kLibgmeBytesAfterEntry = 8;
+// libgme reads this many bytes at the start of a song's block list, or refuses the song.
+inline constexpr std::int64_t kLibgmeBlockListBytes = 8;
 
 }  // namespace kestrune::check
 

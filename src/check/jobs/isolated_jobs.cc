@@ -1,6 +1,10 @@
 #include "check/jobs/isolated_jobs.h"
 
 #include <fcntl.h>
+#ifdef __linux__
+#include <sys/mman.h>
+#include <sys/personality.h>
+#endif
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -8,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <utility>
 
 namespace kestrune::check {
@@ -54,6 +59,41 @@ void Drain(int& fd, std::string& into, std::size_t limit, bool* overflowed) {
   }
 }
 
+// A descriptor that reads `bytes` from their start, or -1: a file in memory where Linux has one,
+// otherwise an unnamed temporary file.
+int InputFile(const std::string& bytes) {
+#ifdef __linux__
+  int fd = static_cast<int>(::memfd_create("kestrune-job", MFD_CLOEXEC));
+#else
+  std::FILE* file = std::tmpfile();
+  int fd = file != nullptr ? ::dup(::fileno(file)) : -1;
+  if (file != nullptr) std::fclose(file);
+#endif
+  if (fd < 0) return -1;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) break;
+    done += static_cast<std::size_t>(wrote);
+  }
+  if (done != bytes.size() || ::lseek(fd, 0, SEEK_SET) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Closes every descriptor from `first` on.
+void CloseFrom(int first) {
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+  if (::close_range(static_cast<unsigned>(first), ~0U, 0) == 0) return;
+#endif
+  const long open_max = ::sysconf(_SC_OPEN_MAX);
+  const int last = open_max > 0 && open_max < 65536 ? static_cast<int>(open_max) : 65536;
+  for (int fd = first; fd < last; ++fd) ::close(fd);
+}
+
 }  // namespace
 
 IsolatedJobs::IsolatedJobs(int max_running, std::chrono::milliseconds time_limit)
@@ -75,6 +115,60 @@ void IsolatedJobs::Submit(Job job, Done done) {
 }
 
 void IsolatedJobs::Submit(Job job, Done done, std::chrono::milliseconds time_limit) {
+  Launch(
+      [&job](int result_fd) {
+        std::string result;
+        try {
+          result = job();
+        } catch (...) {
+          ::_exit(3);
+        }
+        WriteAll(result_fd, result);
+        ::_exit(0);  // no destructors, no buffers flushed, no handlers run: they are the parent's
+      },
+      std::move(done), time_limit);
+}
+
+void IsolatedJobs::SubmitFresh(FreshJob job, Done done, std::chrono::milliseconds time_limit) {
+  const int input = InputFile(job.input);
+  if (input < 0) {
+    done(JobOutcome{});
+    return;
+  }
+  // Everything exec needs is made before the fork: the child only moves descriptors and execs.
+  std::vector<char*> argv;
+  argv.push_back(job.name.empty() ? job.program.data() : job.name.data());
+  for (std::string& argument : job.arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  // The locale and nothing else of the caller's environment: no MALLOC_ settings, no LD_ ones.
+  static char kLocale[] = "LC_ALL=C";
+  char* environment[] = {kLocale, nullptr};
+  const int result_target = job.resultFd;
+  Launch(
+      [&](int result_fd) {
+        // The result pipe first to a number above those being set, then each to its place.
+        const int result = ::fcntl(result_fd, F_DUPFD, result_target + 1);
+        const int nowhere = ::open("/dev/null", O_WRONLY);
+        if (result < 0 || nowhere < 0 || ::dup2(input, STDIN_FILENO) < 0 ||
+            ::dup2(nowhere, STDOUT_FILENO) < 0 || ::dup2(result, result_target) < 0) {
+          ::_exit(126);
+        }
+        // Nothing else of the parent's: no descriptor past the result's.
+        CloseFrom(result_target + 1);
+#ifdef __linux__
+        // The same addresses in every child: stale pointers that a library reads are the same.
+        const int persona = ::personality(0xffffffff);
+        if (persona != -1) ::personality(static_cast<unsigned long>(persona) | ADDR_NO_RANDOMIZE);
+#endif
+        ::execve(job.program.c_str(), argv.data(), environment);
+        ::_exit(127);
+      },
+      std::move(done), time_limit);
+  ::close(input);
+}
+
+void IsolatedJobs::Launch(const std::function<void(int result_fd)>& in_child, Done done,
+                          std::chrono::milliseconds time_limit) {
   while (children_.size() >= static_cast<std::size_t>(maxRunning_)) WaitForOne();
   int result_pipe[2];
   int error_pipe[2];
@@ -90,7 +184,8 @@ void IsolatedJobs::Submit(Job job, Done done, std::chrono::milliseconds time_lim
   }
   const pid_t pid = ::fork();
   if (pid == 0) {
-    // The child: nothing of the parent's but the job and the two pipes.
+    // The child: nothing of the parent's but the job and the two pipes; its standard output
+    // goes nowhere, so that nothing it prints mixes with the run's reports.
     ::close(result_pipe[0]);
     ::close(error_pipe[0]);
     for (Child& other : children_) {
@@ -99,14 +194,13 @@ void IsolatedJobs::Submit(Job job, Done done, std::chrono::milliseconds time_lim
     }
     ::dup2(error_pipe[1], STDERR_FILENO);
     if (error_pipe[1] != STDERR_FILENO) ::close(error_pipe[1]);
-    std::string result;
-    try {
-      result = job();
-    } catch (...) {
-      ::_exit(3);
+    const int nowhere = ::open("/dev/null", O_WRONLY);
+    if (nowhere >= 0 && nowhere != STDOUT_FILENO) {
+      ::dup2(nowhere, STDOUT_FILENO);
+      ::close(nowhere);
     }
-    WriteAll(result_pipe[1], result);
-    ::_exit(0);  // no destructors, no buffers flushed, no handlers run: they are the parent's
+    in_child(result_pipe[1]);
+    ::_exit(126);
   }
   ::close(result_pipe[1]);
   ::close(error_pipe[1]);

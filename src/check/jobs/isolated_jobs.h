@@ -1,6 +1,10 @@
 // Jobs run each in a child process of its own, a few at a time, under a time limit: whatever a
 // job does to its process (a crash inside a library, an abort, an endless loop) ends only that
-// child, and the caller learns what happened. POSIX only (fork, pipes, poll).
+// child, and the caller learns what happened. POSIX only (fork, exec, pipes, poll).
+//
+// A job given as a function runs in a copy of the parent (fork), whose memory holds whatever the
+// parent did before; a fresh job (SubmitFresh) runs the program anew, so that a library that
+// reads memory it never set sees the same in every child, whatever the run did before.
 #ifndef KESTRUNE_CHECK_JOBS_ISOLATED_JOBS_H_
 #define KESTRUNE_CHECK_JOBS_ISOLATED_JOBS_H_
 
@@ -54,6 +58,20 @@ class IsolatedJobs {
   // Waits until every child has ended.
   void WaitForAll();
 
+  // A run of `program` (an executable's path; "/proc/self/exe" for the program itself) with
+  // `arguments` (its argv from argv[1]) and `input` on its standard input. Its result is what it
+  // writes to file descriptor `resultFd`; it ends with exit status 0 when it has given it. Its
+  // standard output goes nowhere. The run is made as alike as the system allows: a fixed
+  // environment, and no address space randomization where Linux lets a process ask for that.
+  struct FreshJob {
+    std::string program;
+    std::string name;  // its argv[0], as the program names itself in messages; empty: `program`
+    std::vector<std::string> arguments;
+    std::string input;
+    int resultFd = 3;
+  };
+  void SubmitFresh(FreshJob job, Done done, std::chrono::milliseconds time_limit);
+
   std::size_t running() const { return children_.size(); }
 
   // At most this much of a child's standard error is kept.
@@ -72,6 +90,11 @@ class IsolatedJobs {
     bool overflowed = false;
     Done done;
   };
+
+  // Makes a child that runs `in_child` with the write end of the result pipe, which must not
+  // return; and keeps it as running, to end with `done`.
+  void Launch(const std::function<void(int result_fd)>& in_child, Done done,
+              std::chrono::milliseconds time_limit);
 
   // Waits for the pipes of the running children or their deadlines, up to `timeout`, and
   // finishes the children that have ended. Returns how many ended.

@@ -1,9 +1,5 @@
 #include "check/jobs/play_runner.h"
 
-#include <algorithm>
-#include <cstring>
-#include <memory>
-#include <optional>
 #include <utility>
 
 #include "check/jobs/play_messages.h"
@@ -11,93 +7,24 @@
 namespace kestrune::check {
 namespace {
 
-// The first line of what the child wrote to its standard error, e.g. libgme's failed assertion.
-std::string FirstLine(const std::string& errors) {
-  const std::size_t end = errors.find('\n');
-  std::string line = errors.substr(0, end);
-  while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-  return line;
+SongJob PlayJob(const PlaySettings& settings) {
+  SongJob job;
+  job.kind = SongJob::Kind::kPlay;
+  job.seconds = settings.seconds;
+  return job;
 }
 
 }  // namespace
 
-std::string SignalDescription(int signal) {
-  std::string text = "signal " + std::to_string(signal);
-  if (const char* name = strsignal(signal); name != nullptr) {
-    text += " (";
-    text += name;
-    text += ')';
-  }
-  return text;
-}
-
-std::string CrashDescription(const JobOutcome& outcome) {
-  return outcome.signal != 0 ? SignalDescription(outcome.signal)
-                             : "exit status " + std::to_string(outcome.exitStatus);
-}
-
 PlayRunner::PlayRunner(const PlaySettings& settings, SongPlayer player, IsolatedJobs& jobs)
-    : settings_(settings), player_(std::move(player)), jobs_(jobs) {}
+    : SongJobRunner(
+          PlayJob(settings), settings.timeLimit,
+          [player = std::move(player)](const SongJob& job) {
+            return EncodeSongPlay(player(job.bytes, job.song, job.seconds));
+          },
+          jobs) {}
 
-void PlayRunner::Start(FileReport& report) {
-  const int songs = report.SongCount();
-  report.play.assign(static_cast<std::size_t>(songs), SongPlay{});
-  if (songs == 0) return;
-  const std::shared_ptr<const std::string> bytes = report.bytes;
-  for (int song = 0; song < songs; ++song) {
-    if (!report.inspection->Loadable(song)) continue;
-    ++pending_[&report];
-    const double seconds = settings_.seconds;
-    jobs_.Submit(
-        [this, bytes, song, seconds]() { return EncodeSongPlay(player_(*bytes, song, seconds)); },
-        [this, &report, song](JobOutcome outcome) { Record(report, song, std::move(outcome)); },
-        settings_.timeLimit);
-  }
-}
-
-void PlayRunner::Record(FileReport& report, int song, JobOutcome outcome) {
-  SongPlay& play = report.play[static_cast<std::size_t>(song)];
-  Finding finding = SongEntryFinding(report, song);
-  bool found = true;
-  switch (outcome.kind) {
-    case JobOutcome::Kind::kFinished:
-      if (std::optional<SongPlay> decoded = DecodeSongPlay(outcome.result)) {
-        play = std::move(*decoded);
-        found = play.outcome == SongPlay::Outcome::kRefused;
-        finding.kind = FindingKind::kPlayerRefuses;
-        finding.detail = play.warning;
-      } else {
-        play.outcome = SongPlay::Outcome::kCrashed;
-        finding.kind = FindingKind::kPlayerCrash;
-        finding.detail = "the play check returned no result";
-      }
-      break;
-    case JobOutcome::Kind::kCrashed:
-      play.outcome = SongPlay::Outcome::kCrashed;
-      finding.kind = FindingKind::kPlayerCrash;
-      finding.detail = CrashDescription(outcome);
-      if (const std::string line = FirstLine(outcome.errors); !line.empty()) {
-        finding.detail += ", " + line;
-      }
-      break;
-    case JobOutcome::Kind::kTimedOut:
-      play.outcome = SongPlay::Outcome::kHung;
-      finding.kind = FindingKind::kPlayerHang;
-      finding.detail = "stopped after " + std::to_string(settings_.timeLimit.count()) + " ms";
-      break;
-    case JobOutcome::Kind::kNotRun:
-      play.outcome = SongPlay::Outcome::kNotPlayed;
-      found = false;
-      break;
-  }
-  if (found) report.findings.push_back(std::move(finding));
-  const auto pending = pending_.find(&report);
-  if (--pending->second == 0) {
-    pending_.erase(pending);
-    // Children end in any order: the findings of playing stand in song order.
-    std::stable_sort(report.findings.begin(), report.findings.end(),
-                     [](const Finding& a, const Finding& b) { return a.song < b.song; });
-  }
-}
+PlayRunner::PlayRunner(const PlaySettings& settings, std::string program, IsolatedJobs& jobs)
+    : SongJobRunner(PlayJob(settings), settings.timeLimit, std::move(program), jobs) {}
 
 }  // namespace kestrune::check

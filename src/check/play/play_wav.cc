@@ -56,7 +56,7 @@ WavRun RenderWav(const CheckOptions& options) {
     return Failed(text);
   }
   const int songs = report.SongCount();
-  if (options.track > songs) {
+  if (options.track >= songs) {
     std::string text = name;
     text += " has ";
     AppendDecimal(text, songs);
@@ -64,7 +64,7 @@ WavRun RenderWav(const CheckOptions& options) {
     text += Track(options.track);
     return Failed(text, kExitUsage);
   }
-  const int song = options.track - 1;
+  const int song = options.track;
   const Inspection& inspection = *report.inspection;
   if (!inspection.Loadable(song)) {
     const Finding& reason = inspection.findings[static_cast<std::size_t>(

@@ -1,7 +1,10 @@
 #include "check/play/wav_file.h"
 
+#include <cerrno>
 #include <cstdint>
-#include <fstream>
+#include <cstdio>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace kestrune::check {
@@ -16,6 +19,10 @@ void Put16(std::vector<char>& out, std::uint32_t value) {
 void Put32(std::vector<char>& out, std::uint32_t value) {
   Put16(out, value & 0xFFFF);
   Put16(out, value >> 16);
+}
+
+std::string Reason(int error) {
+  return error != 0 ? std::strerror(error) : "an error of the output";
 }
 
 void PutTag(std::vector<char>& out, const char (&tag)[5]) { out.insert(out.end(), tag, tag + 4); }
@@ -45,15 +52,20 @@ bool WriteWav(const std::string& path, const StereoSound& sound, int sampleRate,
   Put32(out, dataBytes);
   for (std::int16_t sample : sound.samples) Put16(out, static_cast<std::uint16_t>(sample));
 
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (!file) {
-    *error = "cannot create " + path;
+  // The system's reason with each failure: "No such file or directory" for a missing folder.
+  errno = 0;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) {
+    *error = "cannot create " + path + ": " + Reason(errno);
     return false;
   }
-  file.write(out.data(), static_cast<std::streamsize>(out.size()));
-  file.close();
-  if (!file) {
-    *error = "cannot write " + path;
+  errno = 0;
+  const bool wrote = std::fwrite(out.data(), 1, out.size(), file) == out.size();
+  const int write_errno = errno;
+  errno = 0;
+  const bool closed = std::fclose(file) == 0;
+  if (!wrote || !closed) {
+    *error = "cannot write " + path + ": " + Reason(!wrote ? write_errno : errno);
     return false;
   }
   return true;

@@ -36,8 +36,7 @@ void NumberedLabel(std::string& out, std::size_t indent, std::string_view word, 
   out.append(length < width ? width - length : 1, ' ');
 }
 
-// `value` in hexadecimal after a '#', at least four digits: a block that runs past #FFFF ends at
-// an address of five.
+// `value` in hexadecimal after a '#', at least four digits.
 void AppendAddress(std::string& out, std::int64_t value) {
   constexpr char kDigits[] = "0123456789ABCDEF";
   char text[24];
@@ -81,19 +80,21 @@ void AppendBlock(std::string& out, const AyBlock& block, const InspectedBlock& i
   const std::int64_t length = block.entry.length;
   const std::size_t start = out.size();
   AppendAddress(out, address);
+  // The range as players load it: cut at #FFFF.
   if (length > 0) {
     out += '-';
-    AppendAddress(out, address + length - 1);
+    AppendAddress(out, std::min<std::int64_t>(address + length, kAddressSpaceSize) - 1);
   }
   out.append(start + 14 > out.size() ? start + 14 - out.size() : 1, ' ');
   AppendRightAligned(out, length, 5);
   out += length == 1 ? " byte   data at " : " bytes  data at ";
   AppendDecimal(out, block.dataPosition);
   const auto in_file = static_cast<std::int64_t>(block.data.size());
-  if (block.dataPosition < 0 || block.dataPosition > file_size ||
-      (block.dataPosition == file_size && length > 0)) {
+  const std::int64_t cut = std::min<std::int64_t>(length, kAddressSpaceSize - address);
+  if (cut < length) out += ", cut at #FFFF";
+  if (block.dataPosition < 0 || block.dataPosition > file_size) {
     out += ", outside the file";
-  } else if (in_file < length) {
+  } else if (in_file < cut) {
     out += ", ";
     AppendDecimal(out, in_file);
     out += " in the file";

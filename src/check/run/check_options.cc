@@ -188,8 +188,8 @@ ParsedOptions ParseCheckOptions(const std::vector<std::string>& arguments) {
       options.wav = value;
       wav = true;
     } else {  // --track
-      if (!ParseCount(value, 1, 256, &options.track)) {
-        return Fail("--track needs a track number from 1 to 256, not '" + value + "'");
+      if (!ParseCount(value, 0, 255, &options.track)) {
+        return Fail("--track needs a song number from 0 to 255, not '" + value + "'");
       }
       track_given = true;
     }
@@ -241,8 +241,8 @@ Options:
                     with --length also a length search (default 60 + a fifth
                     of the window), reported as length-hang
   --wav OUT.wav     render S seconds (default: the song's length, or 10) of
-                    track N (default 1, the first song) to a 16-bit stereo WAV
-                    file at 44100 Hz
+                    track N (default 0, the first song; counted from 0 as the
+                    reports count songs) to a 16-bit stereo WAV file at 44100 Hz
 
 Song lengths, found by running each song's Z80 code (with libz80ex):
   --length          find how each song ends: a loop (its intro and period, and

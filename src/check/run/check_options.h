@@ -25,7 +25,7 @@ struct CheckOptions {
   // of the text report unless the environment's KESTRUNE_HINTS is "0". Not a command-line option.
   bool hints = true;
   std::string wav;  // --wav OUT.wav
-  int track = 1;    // --track N, from 1
+  int track = 0;    // --track N: the song, from 0 as the reports count them
   // The song lengths found by emulation (--length), and how the search runs. Frames are 1/50 s.
   bool length = false;
   std::uint32_t loops = 2;             // --loops N: periods in a suggested length

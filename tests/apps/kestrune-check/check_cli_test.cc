@@ -101,6 +101,8 @@ TEST_F(CheckCli, UsageErrors) {
       {"-j", "0", "a.ay"},
       {"-jx", "a.ay"},
       {"--track", "2", "a.ay"},
+      {"--wav", "out.wav", "--track", "256", "a.ay"},
+      {"--wav", "out.wav", "--track", "-1", "a.ay"},
       {"--wav", "out.wav"},
       {"--wav", "out.wav", "a.ay", "a.ay"},
       {"--wav", "out.wav", "--json", "a.ay"},
@@ -188,7 +190,7 @@ TEST_F(CheckCli, FileNamesThatAreNoPlainText) {
     {{"--no-play", "-q", "\x1B[2J/tune.ay"}, "\"\\x1B[2J/tune.ay\": not read\n"},
 #if KESTRUNE_CHECK_HAS_PLAY
     {{"--wav", "out\x1B[1m.wav", "--seconds", "0.2", utf8},
-     "\"out\\x1B[1m.wav\": track 1, 0.20 s, 44100 Hz stereo\n"},
+     "\"out\\x1B[1m.wav\": track 0, 0.20 s, 44100 Hz stereo\n"},
 #endif
   };
   for (const auto& c : cases) {
@@ -217,6 +219,9 @@ TEST_F(CheckCli, UnreadableInputsGiveTheSystemsReason) {
   Write("dir/closed/b.ay", Clean());
   fs::create_symlink("loop.ay", folder_ / "loop.ay");
   ASSERT_EQ(::mkfifo((folder_ / "fifo.ay").c_str(), 0644), 0);
+  // A script is not read either when it is no regular file; before, the builder waited on the
+  // FIFO for a writer, for ever.
+  ASSERT_EQ(::mkfifo((folder_ / "fifo.ini").c_str(), 0644), 0);
   fs::permissions(folder_ / "secret.ay", fs::perms::none);
   fs::permissions(folder_ / "dir/closed", fs::perms::none);
   fs::permissions(folder_, fs::perms::all);
@@ -230,6 +235,7 @@ TEST_F(CheckCli, UnreadableInputsGiveTheSystemsReason) {
       {"secret.ay", std::strerror(EACCES)},
       {"dir/closed", std::strerror(EACCES)},  // a folder that cannot be listed
       {"fifo.ay", "Not a regular file"},
+      {"fifo.ini", "Not a regular file"},
       {"/dev/null", "Not a regular file"},
   };
   testing::RunOptions options;
@@ -239,9 +245,12 @@ TEST_F(CheckCli, UnreadableInputsGiveTheSystemsReason) {
     const testing::ProgramRun run = Check({"--no-play", c.path}, options);
     EXPECT_EQ(run.exit_status, 1);
     // A folder's block is followed by the summary line.
-    const std::string block = c.path +
-                              ": not read\n  findings\n    error    unreadable-file          -  " +
-                              "        the file cannot be read: " + c.reason + "\n\n";
+    const bool folder = c.path == "dir/closed";
+    const std::string block =
+        c.path + ": not read\n  findings\n    error    " +
+        (folder ? "unreadable-folder        -          the folder cannot be read: "
+                : "unreadable-file          -          the file cannot be read: ") +
+        c.reason + "\n\n";
     EXPECT_EQ(run.output.substr(0, block.size()), block);
   }
   fs::permissions(folder_ / "secret.ay", fs::perms::owner_all);
@@ -355,6 +364,19 @@ TEST_F(CheckCli, JsonOneObjectPerFilePerLine) {
     at = end + 1;
   }
   EXPECT_EQ(files, (std::vector<std::string>{"dir/a.ay", "dir/b.ay", "missing.ay"}));
+}
+
+// A file is read to its end, whatever size the system lists: files under /proc list 0 bytes.
+TEST_F(CheckCli, FilesReadToTheirEnd) {
+  const std::string path = "/proc/self/status";
+  if (!fs::exists(path)) GTEST_SKIP() << "no " << path;
+  const testing::ProgramRun run = Check({"--no-play", path});
+  EXPECT_EQ(run.exit_status, 1);
+  const std::string start = path + ": ";
+  ASSERT_EQ(run.output.substr(0, start.size()), start) << run.output;
+  const std::size_t bytes = std::stoul(run.output.substr(start.size()));
+  EXPECT_GT(bytes, 20u) << run.output;
+  EXPECT_NE(run.output.find("    error    bad-tag"), std::string::npos) << run.output;
 }
 
 TEST_F(CheckCli, FileSizeLimit) {

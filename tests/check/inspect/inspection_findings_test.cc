@@ -128,7 +128,24 @@ TEST(InspectionFindingsTest, OneFileForEachRule) {
          c.Resize(sound::kEnd).Put(at, BlockEntry{0x4000, 0, 0}).Point(at + 4, sound::kEnd);
          c.Point(sound::kData1 + 12, static_cast<std::int64_t>(at));
        }),
-       {"unterminated-block-list", "empty-block-at-end", "missing-file-data"}},
+       // libgme reads 8 bytes at a block list: it refuses the song, and reads no entry of it.
+       {"record-past-end", "empty-block-at-end"}},
+      {"song 1's list of two entries without its zero word, at the end",
+       PatchedSound([&](AyCraft& c) {
+         const std::size_t at = sound::kEnd - 12;
+         c.Resize(sound::kEnd).Put(at, BlockEntry{0x4000, 0, 0}).Point(at + 4, sound::kEnd);
+         c.Put(at + 6, BlockEntry{0x5000, 0, 0}).Point(at + 10, sound::kEnd);
+         c.Point(sound::kData1 + 12, static_cast<std::int64_t>(at));
+       }),
+       {"unterminated-block-list", "empty-block-at-end", "missing-file-data",
+        "empty-block-at-end"}},
+      {"song 1's list of one entry and its zero word, at the end",
+       PatchedSound([&](AyCraft& c) {
+         const std::size_t at = sound::kEnd - 8;
+         c.Resize(sound::kEnd).Put(at, BlockEntry{0x4000, 0, 0}).Point(at + 4, sound::kEnd);
+         c.PutWord(at + 6, 0).Point(sound::kData1 + 12, static_cast<std::int64_t>(at));
+       }),
+       {"empty-block-at-end", "missing-file-data"}},
       {"block longer than the data left",
        PatchedSound([](AyCraft& c) { c.PutWord(sound::kList1 + 2, 5000); }),
        {"block-past-end"}},
@@ -284,10 +301,14 @@ TEST(InspectionFindingsTest, TheTable) {
       {"pointer-outside-file", "warning"},
       {"pointer-outside-file", "error"},
       {"pointer-outside-file", "error"},
+      {"pointer-outside-file", "error"},
+      {"pointer-outside-file", "note"},
       {"negative-pointer", "warning"},
       {"null-pointer", "note"},
       {"null-pointer", "error"},
       {"null-pointer", "error"},
+      {"null-pointer", "error"},
+      {"null-pointer", "note"},
       {"odd-position", "warning"},
       {"unterminated-text", "warning"},
       {"record-past-end", "error"},
@@ -310,6 +331,7 @@ TEST(InspectionFindingsTest, TheTable) {
       {"length-crash", "warning"},
       {"length-hang", "warning"},
       {"unreadable-file", "error"},
+      {"unreadable-folder", "error"},
       {"file-too-large", "error"},
       {"script-error", "error"},
   };

@@ -19,6 +19,7 @@
 #include "check/jobs/length_runner.h"
 #include "check/jobs/play_messages.h"
 #include "check/jobs/play_runner.h"
+#include "check/jobs/song_job.h"
 
 namespace kestrune::check {
 namespace {
@@ -87,6 +88,60 @@ TEST(IsolatedJobsTest, WhatEachJobCameTo) {
   const JobOutcome flood =
       RunOne([] { return std::string(IsolatedJobs::kMaxResultBytes + 1, 'x'); });
   EXPECT_EQ(flood.kind, JobOutcome::Kind::kCrashed) << "a result past the limit";
+}
+
+JobOutcome RunFresh(const std::string& script, const std::string& input = {}) {
+  IsolatedJobs jobs(1, 10s);
+  JobOutcome outcome;
+  IsolatedJobs::FreshJob job;
+  job.program = "/bin/sh";
+  job.arguments = {"-c", script};
+  job.input = input;
+  jobs.SubmitFresh(
+      job, [&](JobOutcome ended) { outcome = std::move(ended); }, 10s);
+  jobs.WaitForAll();
+  return outcome;
+}
+
+// A fresh job runs a program anew: its input on standard input, its result from descriptor 3,
+// its standard output nowhere, an environment of the locale alone and, where Linux has it, no
+// address space randomization; a crash and a program that cannot be run are told as for any job.
+TEST(IsolatedJobsTest, FreshJobs) {
+  if (::access("/bin/sh", X_OK) != 0) GTEST_SKIP() << "no /bin/sh to run";
+  const std::string input("job\n\0bytes", 11);
+  const JobOutcome echoed = RunFresh("echo not the result; cat >&3", input);
+  EXPECT_EQ(echoed.kind, JobOutcome::Kind::kFinished);
+  EXPECT_EQ(echoed.result, input);
+  ::setenv("KESTRUNE_TEST_PARENT_ONLY", "1", 1);
+  const JobOutcome environment = RunFresh("export -p >&3");
+  ::unsetenv("KESTRUNE_TEST_PARENT_ONLY");
+  EXPECT_NE(environment.result.find("LC_ALL"), std::string::npos) << environment.result;
+  EXPECT_EQ(environment.result.find("KESTRUNE_TEST_PARENT_ONLY"), std::string::npos);
+#ifdef __linux__
+  // Its standard output kept as descriptor 4 before the redirection to the result.
+  const JobOutcome output = RunFresh("exec 4>&1; readlink /proc/self/fd/4 >&3");
+  EXPECT_EQ(output.result, "/dev/null\n");
+  if (::access("/proc/self/personality", R_OK) == 0) {
+    const JobOutcome persona = RunFresh("read p < /proc/self/personality; echo $p >&3");
+    ASSERT_EQ(persona.kind, JobOutcome::Kind::kFinished);
+    // ADDR_NO_RANDOMIZE.
+    const unsigned long bits = std::strtoul(persona.result.c_str(), nullptr, 16);
+    EXPECT_NE(bits & 0x0040000, 0u) << persona.result;
+  }
+#endif
+  const JobOutcome crashed = RunFresh("echo dying >&2; kill -SEGV $$");
+  EXPECT_EQ(crashed.kind, JobOutcome::Kind::kCrashed);
+  EXPECT_EQ(crashed.signal, SIGSEGV);
+  EXPECT_EQ(crashed.errors, "dying\n");
+
+  IsolatedJobs jobs(1, 10s);
+  JobOutcome missing;
+  jobs.SubmitFresh(
+      {"/nonexistent/program", "", {}, "", 3},
+      [&](JobOutcome ended) { missing = std::move(ended); }, 10s);
+  jobs.WaitForAll();
+  EXPECT_EQ(missing.kind, JobOutcome::Kind::kCrashed);
+  EXPECT_EQ(missing.exitStatus, 127);
 }
 
 // Never more children than asked for, and every job's Done called once, whatever the order in
@@ -289,6 +344,43 @@ TEST(LengthMessagesTest, EveryFieldTravelsAndBrokenBytesDoNot) {
                                 "0 0 0 0 0 0 0 0 0 0 0\n", bytes + "x"}) {
     SCOPED_TRACE(broken);
     EXPECT_EQ(DecodeSongLength(broken), std::nullopt);
+  }
+}
+
+// What a fresh child is asked to do travels whole, the file's bytes included, and bytes that are
+// no such job are refused.
+TEST(SongJobTest, EveryFieldTravelsAndBrokenBytesDoNot) {
+  SongJob job;
+  job.kind = SongJob::Kind::kLength;
+  job.song = 255;
+  job.seconds = 0.1;
+  job.frameTstates = 71680;
+  job.windowFrames = 45000;
+  job.silenceFrames = 150;
+  job.loops = 1000;
+  job.fadeFrames = 250;
+  job.bytes = std::string("ZXAYEMUL\0\n\nseconds=1\n", 22);
+  const std::string bytes = EncodeSongJob(job);
+  const std::optional<SongJob> back = DecodeSongJob(bytes);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->kind, job.kind);
+  EXPECT_EQ(back->song, job.song);
+  EXPECT_EQ(back->seconds, job.seconds);
+  EXPECT_EQ(back->frameTstates, job.frameTstates);
+  EXPECT_EQ(back->windowFrames, job.windowFrames);
+  EXPECT_EQ(back->silenceFrames, job.silenceFrames);
+  EXPECT_EQ(back->loops, job.loops);
+  EXPECT_EQ(back->fadeFrames, job.fadeFrames);
+  EXPECT_EQ(back->bytes, job.bytes);
+  job.kind = SongJob::Kind::kPlay;
+  EXPECT_EQ(DecodeSongJob(EncodeSongJob(job))->kind, SongJob::Kind::kPlay);
+  const std::size_t size_line = bytes.find("bytes=");
+  for (const std::string& broken :
+       {std::string(), bytes.substr(0, bytes.size() - 1), bytes + "x",
+        "job=sing" + bytes.substr(bytes.find('\n')), bytes.substr(0, size_line) + "bytes=-1\n",
+        std::string("song=1\n") + bytes}) {
+    SCOPED_TRACE(broken.substr(0, 40));
+    EXPECT_EQ(DecodeSongJob(broken), std::nullopt);
   }
 }
 

@@ -112,7 +112,11 @@ TEST(TextReportTest, BlocksAndTexts) {
       {"outside the file", PatchedSound([](AyCraft& c) { c.Point(sound::kList1 + 4, -4); }),
        "    block 0       #4000-#4006       7 bytes  data at -4, outside the file\n"},
       {"past the top of memory", PatchedSound([](AyCraft& c) { c.PutWord(sound::kList1, 0xFFFE); }),
-       "    block 0       #FFFE-#10004      7 bytes  data at 152\n"},
+       "    block 0       #FFFE-#FFFF       7 bytes  data at 152, cut at #FFFF\n"},
+      {"at the end of the file", PatchedSound([](AyCraft& c) {
+         c.Point(sound::kList1 + 4, static_cast<std::int64_t>(sound::kEnd) - 1);  // 159 bytes
+       }),
+       "    block 0       #4000-#4006       7 bytes  data at 159, 0 in the file\n"},
       {"empty", PatchedSound([](AyCraft& c) { c.PutWord(sound::kList1 + 2, 0); }),
        "    block 0       #4000             0 bytes  data at 152\n"},
       {"shared", PatchedSound([](AyCraft& c) { c.Point(sound::kList1 + 4, sound::kBlockData0); }),
