@@ -20,7 +20,7 @@ targets=(script_line_fuzzer number_fuzzer pipeline_fuzzer ay_reader_fuzzer ay_ro
 # was. The list is read whole first: grep -q would stop reading it early, and the broken pipe
 # fail the test under pipefail.
 build_targets=$(cmake --build build/fuzz --target help)
-for target in song_length_fuzzer song_image_fuzzer play_gate_fuzzer; do
+for target in song_length_fuzzer song_window_fuzzer song_image_fuzzer play_gate_fuzzer; do
   if grep -q "\b${target}\b" <<<"$build_targets"; then
     cmake --build build/fuzz --target "$target" -j "$(nproc)"
     targets+=("$target")
@@ -54,6 +54,7 @@ for target in "${targets[@]}"; do
       limits=(-max_len=2048)
       ;;
     ay_round_trip_fuzzer | check_script_fuzzer) inputs=(fuzz/corpus/pipeline_fuzzer) ;;
+    song_window_fuzzer) inputs=(fuzz/corpus/song_length_fuzzer) ;;
   esac
   build/fuzz/fuzz/"${target}" -max_total_time="${seconds}" -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="build/fuzz/crash-${target}-" "${dict[@]}" "${limits[@]}" \
