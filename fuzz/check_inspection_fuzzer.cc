@@ -99,7 +99,8 @@ void KeepFirstSongs(FileReport& report, std::size_t count) {
   }
 }
 
-// Results of every outcome, chosen by the song's number and the file's first byte.
+// Results of every outcome, chosen by the song's number and the file's first byte, so that the
+// few songs kept show each of them across inputs.
 void FillSongResults(FileReport& report, unsigned char choice) {
   const int songs = report.SongCount();
   report.play.resize(static_cast<std::size_t>(songs));
@@ -116,7 +117,7 @@ void FillSongResults(FileReport& report, unsigned char choice) {
     play.toneHz = song % 4 == 0 ? 0.0 : 440.0 + song;
     if (song % 2 == 0) {
       report.lengths[static_cast<std::size_t>(song)] =
-          SongLength{static_cast<SongLength::End>(song / 2 % 4),
+          SongLength{static_cast<SongLength::End>((song / 2 + choice) % 4),
                      song * 7,
                      song * 11 + 1,
                      song % 4 == 0,
