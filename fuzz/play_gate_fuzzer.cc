@@ -41,8 +41,8 @@ namespace {
 // last song the gate admits are played, a child each costing a fork.
 constexpr double kPlayedSeconds = 0.05;
 // A child that has not ended by then hangs: opening a file and playing 50 ms of it take some
-// milliseconds.
-constexpr int kTimeLimitMs = 5000;
+// milliseconds. Two such waits stay within the fuzz leg's limit of 10 s an input.
+constexpr int kTimeLimitMs = 4000;
 
 // In the child: a crash of libgme ends it by its signal, with no handler of the fuzzer or the
 // sanitizer, which would keep the input as a crash of the target itself.
