@@ -3,10 +3,11 @@
 // remembered, the audible loop over tens of thousands of frames) runs as it runs for real; its
 // answer keeps the search's rules.
 //
-// The frames are of the fewest T-states the search takes (1,000), the choices byte's low bit
-// picking 69,888 instead: 45,000 frames of libgme's 70,938 T-states are minutes of emulation under
-// the sanitizers, of 1,000 about a second, and most songs end far sooner, in a silence, a runaway
-// or a loop. Input: a song as fuzz_song_input.h reads it.
+// The frames are of the fewest T-states the search takes (1,000): 45,000 frames of libgme's
+// 70,938 T-states are minutes of emulation under the sanitizers (songs that the fuzzer found took
+// 10 s, the fuzz leg's limit an input, in frames of 69,888), of 1,000 some seconds, and most songs
+// end far sooner, in a silence, a runaway or a loop. Input: a song as fuzz_song_input.h reads
+// it; its byte of choices is not used.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -19,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::optional<FuzzSongInput> input = ReadFuzzSong(data, size);
   if (!input) return 0;
   kestrune::length::LengthOptions options;
-  options.frameTstates = (input->choices & 1) != 0 ? 69888 : 1000;
+  options.frameTstates = 1000;
   FUZZ_CHECK(options.Valid());
   CheckLengthRules(kestrune::length::FindSongLength(input->song, options), options);
   return 0;
