@@ -3,11 +3,20 @@
 // printable ASCII in lines, the JSON is one valid line, and both stay bounded by the findings,
 // songs, blocks and texts the file holds. Play and length results of every kind are filled in, so
 // that their output is run too.
+//
+// The outputs are made of the file's first songs only, as many as kFormattedBytes of output
+// hold (one at least). A report is linear in its songs, but 2 KiB of input can declare 256 songs
+// that all show the same long name: a report of megabytes, which the outputs and the JSON reader
+// took whole for each input (20 to 40 runs a second). The inspection runs on the whole file; the
+// songs left out are of the same kind as those kept, so every formatter still runs.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "check/inspect/check_input.h"
 #include "check/report/json_report.h"
@@ -19,10 +28,79 @@
 namespace {
 
 using kestrune::check::FileReport;
+using kestrune::check::Finding;
 using kestrune::check::SongLength;
 using kestrune::check::SongPlay;
 
-// Results of every outcome, chosen by the song's number and the file's first byte.
+// The outputs take the first kFormattedBlocks blocks of each song kept, and the songs from the
+// first as long as their part of the outputs stays within about kFormattedBytes (one song at
+// least): a run then costs a millisecond or so under the sanitizers.
+constexpr std::size_t kFormattedBlocks = 8;
+constexpr std::size_t kFormattedBytes = 4 * 1024;
+
+// An upper estimate of what both outputs write for a song: its lines and JSON members, its
+// blocks' and its name's bytes, escaped in at most 4 and 6 characters each.
+std::size_t SongOutputBytes(const kestrune::AySong& song) {
+  return 1024 + 256 * std::min(song.blocks.size(), kFormattedBlocks) + 10 * song.name.bytes.size();
+}
+
+// How many of the file's songs, from the first, the outputs are made of.
+std::size_t FormattedSongs(const kestrune::check::Inspection& inspection) {
+  if (!inspection.read.file) return 0;
+  const auto& songs = inspection.read.file->songs;
+  std::size_t bytes = 0;
+  std::size_t count = 0;
+  while (count < songs.size() &&
+         (count == 0 || bytes + SongOutputBytes(songs[count]) <= kFormattedBytes)) {
+    bytes += SongOutputBytes(songs[count]);
+    ++count;
+  }
+  return count;
+}
+
+// The report cut to its first `count` songs, each to its first kFormattedBlocks blocks, with the
+// findings of the file and of what is kept, and every song's blocking finding (renumbered).
+void KeepFirstSongs(FileReport& report, std::size_t count) {
+  kestrune::check::Inspection& inspection = *report.inspection;
+  if (!inspection.read.file) return;
+  auto& songs = inspection.read.file->songs;
+  if (count < songs.size()) {
+    songs.erase(songs.begin() + static_cast<std::ptrdiff_t>(count), songs.end());
+    inspection.songs.erase(inspection.songs.begin() + static_cast<std::ptrdiff_t>(count),
+                           inspection.songs.end());
+  }
+  std::vector<bool> blocking(inspection.findings.size(), false);
+  for (std::size_t i = 0; i < songs.size(); ++i) {
+    kestrune::check::InspectedSong& inspected = inspection.songs[i];
+    if (inspected.blockingFinding >= 0) {
+      blocking[static_cast<std::size_t>(inspected.blockingFinding)] = true;
+    }
+    if (songs[i].blocks.size() <= kFormattedBlocks) continue;
+    songs[i].blocks.resize(kFormattedBlocks);
+    inspected.blocks.resize(kFormattedBlocks);
+    inspected.libgmeBlocks = std::min(inspected.libgmeBlocks, kFormattedBlocks);
+  }
+  std::vector<int> kept_as(inspection.findings.size(), -1);
+  std::vector<Finding> kept;
+  for (std::size_t k = 0; k < inspection.findings.size(); ++k) {
+    Finding& finding = inspection.findings[k];
+    if (!blocking[k] && (finding.song >= static_cast<int>(songs.size()) ||
+                         finding.block >= static_cast<int>(kFormattedBlocks))) {
+      continue;
+    }
+    kept_as[k] = static_cast<int>(kept.size());
+    kept.push_back(std::move(finding));
+  }
+  inspection.findings = std::move(kept);
+  for (kestrune::check::InspectedSong& song : inspection.songs) {
+    if (song.blockingFinding >= 0) {
+      song.blockingFinding = kept_as[static_cast<std::size_t>(song.blockingFinding)];
+    }
+  }
+}
+
+// Results of every outcome, chosen by the song's number and the file's first byte, so that the
+// few songs kept show each of them across inputs.
 void FillSongResults(FileReport& report, unsigned char choice) {
   const int songs = report.SongCount();
   report.play.resize(static_cast<std::size_t>(songs));
@@ -39,7 +117,7 @@ void FillSongResults(FileReport& report, unsigned char choice) {
     play.toneHz = song % 4 == 0 ? 0.0 : 440.0 + song;
     if (song % 2 == 0) {
       report.lengths[static_cast<std::size_t>(song)] =
-          SongLength{static_cast<SongLength::End>(song / 2 % 4),
+          SongLength{static_cast<SongLength::End>((song / 2 + choice) % 4),
                      song * 7,
                      song * 11 + 1,
                      song % 4 == 0,
@@ -89,6 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  kestrune::check::Severity::kError);
     }
   }
+  KeepFirstSongs(report, FormattedSongs(inspection));
   FillSongResults(report, size > 0 ? data[0] : 0);
 
   std::string text;

@@ -1,7 +1,7 @@
 // The songs of any .ay file as kestrune-check's length search runs them: SongImageOf gives a song
 // exactly when the inspection finds libgme can load it, with no more blocks than the file lists
-// and each block's bytes those of the file, cut at #FFFF; and the search on each song ends within
-// its window.
+// and each block's bytes those of the file, cut at #FFFF; and the search on the first song it
+// gives ends within its window.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -15,8 +15,12 @@
 
 namespace {
 
-// The search on so many songs of a file at most: the mapping is what this target is about.
-constexpr int kSearchedSongs = 4;
+// The search runs on one song of a file, in frames of the fewest T-states it takes: the mapping
+// is what this target is about, and the Z80 code of any song is song_length_fuzzer's. Four songs
+// of 20 frames of 70,938 T-states each cost some milliseconds of emulation an input, under the
+// sanitizers, and held the target to a few hundred runs a second.
+constexpr int kSearchedSongs = 1;
+constexpr std::uint32_t kSearchFrameTstates = 1000;
 
 }  // namespace
 
@@ -25,10 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const kestrune::check::Inspection inspection = kestrune::check::Inspect(bytes);
   if (!inspection.read.file) return 0;
   kestrune::length::LengthOptions options;
+  options.frameTstates = kSearchFrameTstates;
   options.windowFrames = 20;
   options.silenceFrames = 10;
   FUZZ_CHECK(options.Valid());
   const auto& songs = inspection.read.file->songs;
+  int searched = 0;
   for (std::size_t i = 0; i < songs.size(); ++i) {
     const int song = static_cast<int>(i);
     const std::optional<kestrune::length::SongImage> image =
@@ -49,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(block.bytes.empty() ||
                  std::memcmp(block.bytes.data(), stored.data.data(), block.bytes.size()) == 0);
     }
-    if (song < kSearchedSongs) {
+    if (searched < kSearchedSongs) {
+      ++searched;
       const kestrune::length::LengthResult result =
           kestrune::length::FindSongLength(*image, options);
       FUZZ_CHECK(result.framesRun <= options.windowFrames);

@@ -15,11 +15,12 @@ cmake --build --preset fuzz -j "$(nproc)"
 
 seconds=${FUZZ_SECONDS:-60}
 targets=(script_line_fuzzer number_fuzzer pipeline_fuzzer ay_reader_fuzzer ay_round_trip_fuzzer
-  check_inspection_fuzzer ay_unpack_fuzzer)
-# The song length search's targets exist when libz80ex was found. The list is read whole first:
-# grep -q would stop reading it early, and the broken pipe fail the test under pipefail.
+  check_inspection_fuzzer check_script_fuzzer ay_unpack_fuzzer)
+# The song length search's targets exist when libz80ex was found, the play gate's when libgme
+# was. The list is read whole first: grep -q would stop reading it early, and the broken pipe
+# fail the test under pipefail.
 build_targets=$(cmake --build build/fuzz --target help)
-for target in song_length_fuzzer song_image_fuzzer; do
+for target in song_length_fuzzer song_window_fuzzer song_image_fuzzer play_gate_fuzzer; do
   if grep -q "\b${target}\b" <<<"$build_targets"; then
     cmake --build build/fuzz --target "$target" -j "$(nproc)"
     targets+=("$target")
@@ -39,18 +40,21 @@ for target in "${targets[@]}"; do
   # The targets that read scripts take their keywords from the dictionary.
   dict=()
   case "$target" in
-    script_line_fuzzer | pipeline_fuzzer | ay_round_trip_fuzzer) dict=(-dict=fuzz/script.dict) ;;
+    script_line_fuzzer | pipeline_fuzzer | ay_round_trip_fuzzer | check_script_fuzzer)
+      dict=(-dict=fuzz/script.dict)
+      ;;
   esac
   inputs=("fuzz/corpus/${target}")
   limits=()
   case "$target" in
-    ay_reader_fuzzer | check_inspection_fuzzer | ay_unpack_fuzzer | song_image_fuzzer)
+    ay_reader_fuzzer | check_inspection_fuzzer | ay_unpack_fuzzer | song_image_fuzzer | play_gate_fuzzer)
       # The structure of a file lies in its first kilobytes; longer inputs only slow the run.
       inputs=("$seeds")
       [ -d "fuzz/corpus/${target}" ] && inputs+=("fuzz/corpus/${target}")
       limits=(-max_len=2048)
       ;;
-    ay_round_trip_fuzzer) inputs=(fuzz/corpus/pipeline_fuzzer) ;;
+    ay_round_trip_fuzzer | check_script_fuzzer) inputs=(fuzz/corpus/pipeline_fuzzer) ;;
+    song_window_fuzzer) inputs=(fuzz/corpus/song_length_fuzzer) ;;
   esac
   build/fuzz/fuzz/"${target}" -max_total_time="${seconds}" -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="build/fuzz/crash-${target}-" "${dict[@]}" "${limits[@]}" \

@@ -92,6 +92,26 @@ Result<std::string> ReadWhole(const std::string& path, bool* too_large) {
   return bytes;
 }
 
+// The report of a script that kestrune built into `image`, or of its failure.
+FileReport ScriptReport(std::string path, Result<std::string> image) {
+  if (!image.ok()) {
+    const std::string text = FormatReport(image.status(), kBuilderName);
+    // The finding's detail is the report without the line end that closes it; the lines
+    // within keep theirs.
+    const std::size_t end = text.find_last_not_of("\r\n");
+    FileReport report = Failed(std::move(path), true, FindingKind::kScriptError,
+                               text.substr(0, end == std::string::npos ? 0 : end + 1));
+    report.buildReport = text;
+    report.buildHints = image.status().hints();
+    return report;
+  }
+  FileReport report;
+  report.path = std::move(path);
+  report.script = true;
+  InspectInto(report, std::move(image).value());
+  return report;
+}
+
 }  // namespace
 
 bool IsScriptName(std::string_view path) {
@@ -122,23 +142,7 @@ FileReport CheckOne(const CheckInput& input) {
                     FailureReason(opened.status()));
     }
     DiskBlockFiles block_files;
-    Result<std::string> image = BuildAyImageFromScript(input.path, block_files);
-    if (!image.ok()) {
-      const std::string text = FormatReport(image.status(), kBuilderName);
-      // The finding's detail is the report without the line end that closes it; the lines
-      // within keep theirs.
-      const std::size_t end = text.find_last_not_of("\r\n");
-      FileReport report = Failed(input.path, true, FindingKind::kScriptError,
-                                 text.substr(0, end == std::string::npos ? 0 : end + 1));
-      report.buildReport = text;
-      report.buildHints = image.status().hints();
-      return report;
-    }
-    FileReport report;
-    report.path = input.path;
-    report.script = true;
-    InspectInto(report, std::move(image).value());
-    return report;
+    return ScriptReport(input.path, BuildAyImageFromScript(input.path, block_files));
   }
   bool too_large = false;
   Result<std::string> bytes = ReadWhole(input.path, &too_large);
@@ -155,6 +159,11 @@ FileReport CheckBytes(std::string path, std::string bytes) {
   report.path = std::move(path);
   InspectInto(report, std::move(bytes));
   return report;
+}
+
+FileReport CheckScriptBytes(std::string path, std::string_view script,
+                            BlockFileSource& block_files) {
+  return ScriptReport(std::move(path), BuildAyImage(script, block_files));
 }
 
 }  // namespace kestrune::check

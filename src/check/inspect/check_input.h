@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "builder/block_files.h"
 #include "check/inspect/file_report.h"
 
 namespace kestrune::check {
@@ -34,6 +35,11 @@ FileReport CheckOne(const CheckInput& input);
 
 // The report of the bytes of a file, as if read from `path`: the inspection alone.
 FileReport CheckBytes(std::string path, std::string bytes);
+
+// The report of a script's bytes, as if read from `path`, built in memory as CheckOne builds a
+// script but with the block files of `block_files`.
+FileReport CheckScriptBytes(std::string path, std::string_view script,
+                            BlockFileSource& block_files);
 
 }  // namespace kestrune::check
 

@@ -27,12 +27,26 @@ bool Overlaps(std::int64_t begin, std::int64_t end, AddressRange range) {
   return begin < range.end && range.begin < end;
 }
 
+// The most findings the inspection adds to the reader's for the file, a song and a block.
+constexpr std::size_t kFileFindings = 6;
+constexpr std::size_t kSongFindings = 6;
+constexpr std::size_t kBlockFindings = 4;
+
 class Inspector {
  public:
   explicit Inspector(Inspection& inspection) : in_(inspection) {}
 
   void Run() {
     const std::int64_t size = static_cast<std::int64_t>(in_.bytes.size());
+    // Room for every finding at once: a file of 2 KiB can list 8,192 blocks and have tens of
+    // thousands of findings, which growing the vector copied over and over.
+    std::size_t blocks = 0;
+    if (in_.read.file) {
+      for (const AySong& song : in_.read.file->songs) blocks += song.blocks.size();
+    }
+    in_.findings.reserve(in_.read.findings.size() + kFileFindings +
+                         kSongFindings * (in_.read.file ? in_.read.file->songs.size() : 0) +
+                         kBlockFindings * blocks);
     for (const ReadFinding& read : in_.read.findings) {
       Finding finding;
       finding.kind = KindOfReadFinding(read);
@@ -303,10 +317,24 @@ class Inspector {
   }
 
   // File-wide findings first, then each song's, keeping the order in which they were found.
+  // A stable counting sort on the song: a file has thousands of findings for at most 256 songs,
+  // and a merge sort of them cost more than the rest of the inspection.
   void Order() {
+    std::vector<Finding>& findings = in_.findings;
     const auto by_song = [](const Finding& a, const Finding& b) { return a.song < b.song; };
-    if (std::is_sorted(in_.findings.begin(), in_.findings.end(), by_song)) return;
-    std::stable_sort(in_.findings.begin(), in_.findings.end(), by_song);
+    if (std::is_sorted(findings.begin(), findings.end(), by_song)) return;
+    const auto [lowest, highest] = std::minmax_element(findings.begin(), findings.end(), by_song);
+    const int first = lowest->song;
+    // One place per song from the lowest to the highest, and then the start of each.
+    std::vector<std::size_t> starts(static_cast<std::size_t>(highest->song - first) + 2, 0);
+    for (const Finding& finding : findings)
+      ++starts[static_cast<std::size_t>(finding.song - first) + 1];
+    for (std::size_t k = 1; k < starts.size(); ++k) starts[k] += starts[k - 1];
+    std::vector<Finding> ordered(findings.size());
+    for (Finding& finding : findings) {
+      ordered[starts[static_cast<std::size_t>(finding.song - first)]++] = std::move(finding);
+    }
+    findings = std::move(ordered);
   }
 
   // Whether libgme refuses the whole file ("Missing track data"): it wants the song table the
