@@ -4,6 +4,7 @@
 
 #include "base/failure.h"
 #include "builder/build_errors.h"
+#include "cli/process.h"
 #include "script/line_errors.h"
 
 namespace kestrune {
