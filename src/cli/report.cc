@@ -3,14 +3,57 @@
 #include <array>
 #include <cstdio>
 
+#include "io/io_failure.h"
+
 namespace kestrune {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
+// The code location the two-line report shows for a failure at `site`: a fixed number for each
+// place, so that a report names the place that failed; the numbers never change.
+std::uint32_t ReportedLocation(std::uint32_t site) {
+  switch (static_cast<FailureSite>(site)) {
+    case FailureSite::kOpenScript:
+      return 0x00401010;
+    case FailureSite::kStatScript:
+      return 0x00401020;
+    case FailureSite::kReadScript:
+      return 0x00401030;
+    case FailureSite::kCloseScript:
+      return 0x00401040;
+    case FailureSite::kMeasureBlockFile:
+      return 0x00402010;
+    case FailureSite::kCloseMeasuredBlockFile:
+      return 0x00402020;
+    case FailureSite::kOpenCopiedBlockFile:
+      return 0x00403010;
+    case FailureSite::kStatCopiedBlockFile:
+      return 0x00403020;
+    case FailureSite::kReadCopiedBlockFile:
+      return 0x00403030;
+    case FailureSite::kCloseCopiedBlockFile:
+      return 0x00403040;
+    case FailureSite::kCreateOutput:
+      return 0x00404010;
+    case FailureSite::kWriteOutput:
+      return 0x00404020;
+    case FailureSite::kSyncOutput:
+      return 0x00404030;
+    case FailureSite::kCloseOutput:
+      return 0x00404040;
+    case FailureSite::kReplaceOutput:
+      return 0x00404050;
+    case FailureSite::kAllocate:
+      return 0x00405010;
+  }
+  return 0;
+}
+
 std::string HexLocation(std::uint32_t site) {
   std::array<char, 9> digits;
-  std::snprintf(digits.data(), digits.size(), "%08X", static_cast<unsigned>(site));
+  std::snprintf(digits.data(), digits.size(), "%08X",
+                static_cast<unsigned>(ReportedLocation(site)));
   return std::string(digits.data(), 8);
 }
 

@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "base/failure.h"
 #include "builder/build_errors.h"
 #include "cli/report.h"
 #include "format/ay_reader.h"
 #include "io/file_access.h"
+#include "io/io_failure.h"
 #include "unpack/rebuild.h"
 #include "unpack/unpack_plan.h"
 
