@@ -24,9 +24,7 @@ void Check(std::string_view bytes) {
   options.verify = true;
   kestrune::MemoryUnpackFolder folder;
   const kestrune::UnpackOutcome outcome = kestrune::RunUnpackBytes(bytes, "fuzz", options, folder);
-  FUZZ_CHECK(outcome.exitStatus == kestrune::kUnpackDone ||
-             outcome.exitStatus == kestrune::kUnpackFailed);
-  FUZZ_CHECK(outcome.exitStatus == kestrune::kUnpackDone || !outcome.report.empty());
+  FUZZ_CHECK(outcome.done || !outcome.report.empty());
   std::int64_t total = 0;
   for (const auto& [name, content] : folder.files()) {
     FUZZ_CHECK(kestrune::IsPlainFileName(name));
@@ -57,7 +55,7 @@ void Check(std::string_view bytes) {
     }
   }
   FUZZ_CHECK(begin == outcome.report.size());  // every line ended
-  FUZZ_CHECK(folder.files().empty() == (outcome.exitStatus != kestrune::kUnpackDone && !verified));
+  FUZZ_CHECK(folder.files().empty() == (!outcome.done && !verified));
   if (verified && !substituted) FUZZ_CHECK(identical_or_equivalent);
 }
 

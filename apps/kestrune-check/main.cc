@@ -2,15 +2,16 @@
 // trouble with each, plays every song with libgme and finds how long each plays with libz80ex
 // when the program has them, or renders one song to a WAV file. The one place that prints and
 // picks the exit status.
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "check/run/check_options.h"
 #include "check/run/check_run.h"
+#include "cli/exit_status.h"
+#include "cli/hints.h"
 #include "cli/print_text.h"
-#include "cli/report.h"
+#include "cli/process.h"
 
 #if defined(KESTRUNE_CHECK_PLAY) || defined(KESTRUNE_CHECK_LENGTH)
 #include <unistd.h>
@@ -36,14 +37,17 @@
 
 namespace {
 
+using kestrune::kExitFailure;
 using kestrune::check::CheckOptions;
-using kestrune::check::kExitGood;
-using kestrune::check::kExitProblem;
-using kestrune::check::kExitUsage;
+
+// The run over the inputs ends with the statuses of check_options.h, the same numbers.
+static_assert(kestrune::check::kExitGood == kestrune::kExitSuccess &&
+              kestrune::check::kExitProblem == kestrune::kExitFailure &&
+              kestrune::check::kExitUsage == kestrune::kExitUsage);
 
 int UsageError(const std::string& message) {
-  std::fprintf(stderr, "kestrune-check: %s\nTry 'kestrune-check --help'.\n", message.c_str());
-  return kExitUsage;
+  return kestrune::ReportUsageError("kestrune-check: " + message +
+                                    "\nTry 'kestrune-check --help'.\n");
 }
 
 std::string VersionText() {
@@ -62,18 +66,13 @@ std::string VersionText() {
   return text + ")\n";
 }
 
-// Prints a text that is the run's whole work; the run fails when standard output cannot take it.
-int PrintAsked(const std::string& text) {
-  return kestrune::PrintAskedFor(text) ? kExitGood : kExitProblem;
-}
-
 #ifdef KESTRUNE_CHECK_PLAY
 
 int RunWav(const CheckOptions& options) {
   const kestrune::check::WavRun run = kestrune::check::RenderWav(options);
-  std::fwrite(run.complaints.data(), 1, run.complaints.size(), stderr);
+  kestrune::WriteStandardError(run.complaints);
   // The line that says what was written is the run's report: standard output must take it.
-  if (!run.report.empty() && !kestrune::PrintAskedFor(run.report)) return kExitProblem;
+  if (!run.report.empty() && !kestrune::PrintAskedFor(run.report)) return kExitFailure;
   return run.exitStatus;
 }
 
@@ -156,16 +155,19 @@ int main(int argc, char** argv) {
 #if defined(KESTRUNE_CHECK_PLAY) || defined(KESTRUNE_CHECK_LENGTH)
   if (argc == 2 && argv[1] == kestrune::check::kSongJobArgument) return RunSongJob();
 #endif
-  const std::vector<std::string> arguments(argv + 1, argv + argc);
-  const kestrune::check::ParsedOptions parsed = kestrune::check::ParseCheckOptions(arguments);
+  // Standard output keeps the system's line ends, as the reports have always been written.
+  const std::vector<std::string> arguments =
+      kestrune::StartProgram(argc, argv, kestrune::ConsoleOutput::kTextLines);
+  const kestrune::check::ParsedOptions parsed =
+      kestrune::check::ParseCheckOptions(kestrune::ArgumentsAfterName(arguments));
   if (!parsed.options) return UsageError(parsed.error);
   CheckOptions options = *parsed.options;
   options.hints = kestrune::HintsSetting().value_or(true);
   switch (options.mode) {
     case CheckOptions::Mode::kHelp:
-      return PrintAsked(kestrune::check::CheckHelpText());
+      return kestrune::PrintAskedForAndExit(kestrune::check::CheckHelpText());
     case CheckOptions::Mode::kVersion:
-      return PrintAsked(VersionText());
+      return kestrune::PrintAskedForAndExit(VersionText());
     case CheckOptions::Mode::kWav:
 #ifdef KESTRUNE_CHECK_PLAY
       return RunWav(options);
@@ -235,5 +237,5 @@ int main(int argc, char** argv) {
     written = true;
     return kestrune::WriteStandardOutput(bytes);
   });
-  return !written || kestrune::CloseStandardOutput() ? status : kExitProblem;
+  return !written || kestrune::CloseStandardOutput() ? status : kExitFailure;
 }

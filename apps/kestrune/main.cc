@@ -1,15 +1,17 @@
 // The program's entry: the one place that prints a report and ends the process.
 #include <cstdio>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "builder/block_files.h"
 #include "builder/output_name.h"
 #include "builder/pipeline.h"
+#include "cli/exit_status.h"
+#include "cli/hints.h"
 #include "cli/print_text.h"
 #include "cli/process.h"
 #include "cli/report.h"
+#include "kestrune/options.h"
 
 namespace {
 
@@ -20,27 +22,28 @@ int Print(const std::string& text, int exit_status) {
   return exit_status;
 }
 
-int PrintAsked(const std::string& text) {
-  return kestrune::PrintAskedFor(text) ? kestrune::kExitSuccess : kestrune::kExitFailure;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  kestrune::PrepareConsole();
-  const std::vector<std::string> arguments = kestrune::ProgramArguments(argc, argv);
-  if (arguments.size() != 2) return Print(kestrune::UsageText(), kestrune::kExitUsage);
-  const std::string_view argument = arguments[1];
+  const std::vector<std::string> arguments = kestrune::StartProgram(argc, argv);
+  const kestrune::KestruneArguments parsed =
+      kestrune::ParseKestruneArguments(kestrune::ArgumentsAfterName(arguments));
   // --help and --version print the text that is the run's whole work: a write that fails fails
   // the run; the build runs keep SIGPIPE's default.
-  if (argument == "--help" || argument == "-h") return PrintAsked(kestrune::HelpText());
-  if (argument == "--version") {
-    return PrintAsked(std::string("Kestrune ") + KESTRUNE_VERSION + "\r\n");
+  switch (parsed.action) {
+    case kestrune::KestruneArguments::Action::kUsageError:
+      return Print(kestrune::UsageText(), kestrune::kExitUsage);
+    case kestrune::KestruneArguments::Action::kHelp:
+      return kestrune::PrintAskedForAndExit(kestrune::HelpText());
+    case kestrune::KestruneArguments::Action::kVersion:
+      return kestrune::PrintAskedForAndExit(kestrune::VersionText());
+    case kestrune::KestruneArguments::Action::kBuild:
+      break;
   }
   kestrune::InstallInterruptHandlers();
   kestrune::DiskBlockFiles block_files;
   const kestrune::Status status =
-      kestrune::BuildAyFile(argument, kestrune::OutputPathFor(argument), block_files);
+      kestrune::BuildAyFile(parsed.script, kestrune::OutputPathFor(parsed.script), block_files);
   if (status.ok()) return kestrune::kExitSuccess;
   const int exit_status = Print(
       kestrune::FormatReport(status, kestrune::ProgramFileName(arguments)), kestrune::kExitFailure);

@@ -1,5 +1,6 @@
-// The one failure value of the program. Every stage returns it at once on its first problem, so
-// the first problem still ends the run; only the driver's main turns it into a report and an exit
+// The one failure value of the libraries: what failed, a code, a message and the site that
+// failed. Every stage returns it at once on its first problem, so the first problem still ends the
+// run; only a program's main turns it into a report (in its own words and form) and an exit
 // status.
 #ifndef KESTRUNE_BASE_STATUS_H_
 #define KESTRUNE_BASE_STATUS_H_
@@ -13,14 +14,14 @@
 
 namespace kestrune {
 
-// Which report a failure ends the run with.
+// What failed. The program that reports a failure chooses its form by this.
 enum class FailureKind : std::uint8_t {
   kNone,         // success
-  kLine,         // a malformed script line: "Error in line number N: ..."
-  kBuild,        // a layout or block-file problem: "Error: ..."
-  kCheck,        // an incomplete description: the message alone
-  kInOut,        // a failed file operation: the two-line EInOutError report
-  kOutOfMemory,  // memory could not be had: the two-line EOutOfMemory report
+  kLine,         // a line of the input is malformed; the failure knows the line
+  kBuild,        // what the input describes cannot be made (laid out, its parts read)
+  kCheck,        // the input is incomplete or inconsistent
+  kInOut,        // a file operation failed
+  kOutOfMemory,  // memory could not be had
 };
 
 // Success is a null pointer and a kind byte, so making, testing, moving and dropping a success
@@ -43,9 +44,9 @@ class [[nodiscard]] Status {
   Status& operator=(Status&& other) noexcept = default;
   ~Status() = default;
 
-  // REQUIRES: kind != kNone. `code` is the kind's own error code; `message` the complete text of
-  // the report's message; `site` a fixed number naming the place that failed (shown by the
-  // two-line reports).
+  // REQUIRES: kind != kNone. `code` is the kind's own error code; `message` the whole text of
+  // what went wrong; `site` a number, opaque here, that the failing layer gives the place that
+  // failed, 0 for none.
   static Status Failure(FailureKind kind, int code, std::string message, std::uint32_t site = 0) {
     Status status;
     status.kind_ = kind;

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "base/failure.h"
 #include "builder/build_errors.h"
 #include "io/file_access.h"
+#include "io/io_failure.h"
 
 namespace kestrune {
 

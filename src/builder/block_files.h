@@ -9,9 +9,9 @@
 #include <utility>
 
 #include "base/byte_stream.h"
-#include "base/failure.h"
 #include "base/status.h"
 #include "builder/build_errors.h"
+#include "io/io_failure.h"
 
 namespace kestrune {
 

@@ -20,17 +20,6 @@ std::string_view BuildErrorMessage(BuildErrorCode code) {
   return kMessages[static_cast<std::size_t>(code)];
 }
 
-std::string BuildReportLine(const Status& status) {
-  switch (status.kind()) {
-    case FailureKind::kLine:
-      return "Error in line number " + std::to_string(status.line()) + ": " + status.message();
-    case FailureKind::kBuild:
-      return "Error: " + status.message();
-    default:
-      return status.message();
-  }
-}
-
 Status FailBuild(BuildErrorCode code) {
   return Status::Failure(FailureKind::kBuild, static_cast<int>(code),
                          std::string(BuildErrorMessage(code)));

@@ -19,13 +19,8 @@ enum class BuildErrorCode : int {
 
 std::string_view BuildErrorMessage(BuildErrorCode code);
 
-// `FailBuild`: the report "Error: " + the message of `code`.
+// A build failure of `code`, with its message.
 Status FailBuild(BuildErrorCode code);
-
-// The report line of a failed build, without its line end: "Error in line number N: " and the
-// message for a line failure, "Error: " and the message for a build failure, the message alone
-// for any other.
-std::string BuildReportLine(const Status& status);
 
 }  // namespace kestrune
 

@@ -5,11 +5,11 @@
 #include <stdexcept>
 #include <utility>
 
-#include "base/failure.h"
 #include "builder/ay_writer.h"
 #include "builder/build_errors.h"
 #include "builder/check_module.h"
 #include "builder/layout_planner.h"
+#include "io/io_failure.h"
 #include "io/output_file.h"
 #include "io/script_file.h"
 #include "script/read_script.h"

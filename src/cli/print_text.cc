@@ -3,6 +3,8 @@
 #include <csignal>
 #include <cstdio>
 
+#include "cli/exit_status.h"
+
 namespace kestrune {
 
 bool WriteStandardOutput(std::string_view bytes) {
@@ -27,6 +29,15 @@ bool PrintAskedFor(std::string_view text) {
   const bool written = WriteStandardOutput(text);
   const bool closed = CloseStandardOutput();
   return written && closed;
+}
+
+int PrintAskedForAndExit(std::string_view text) {
+  return PrintAskedFor(text) ? kExitSuccess : kExitFailure;
+}
+
+int ReportUsageError(std::string_view text) {
+  WriteStandardError(text);
+  return kExitUsage;
 }
 
 }  // namespace kestrune

@@ -24,6 +24,13 @@ bool CloseStandardOutput();
 // gone) the run has failed, as with GNU tools.
 bool PrintAskedFor(std::string_view text);
 
+// Prints the text that is the run's whole work (--help, --version) with PrintAskedFor: the exit
+// status kExitSuccess when standard output took it, kExitFailure when it could not.
+int PrintAskedForAndExit(std::string_view text);
+
+// Writes the report of a wrong command line to standard error: the exit status kExitUsage.
+int ReportUsageError(std::string_view text);
+
 }  // namespace kestrune
 
 #endif  // KESTRUNE_CLI_PRINT_TEXT_H_

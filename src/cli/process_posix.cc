@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "cli/hints.h"
 #include "cli/process.h"
-#include "cli/report.h"
 #include "io/output_file.h"
 
 namespace kestrune {
@@ -19,7 +19,7 @@ extern "C" void AbandonOutputAndDie(int signal_number) {
 
 }  // namespace
 
-void PrepareConsole() {}
+void PrepareConsole(ConsoleOutput) {}
 
 std::vector<std::string> ProgramArguments(int argc, char** argv) {
   return std::vector<std::string>(argv, argv + (argc > 0 ? argc : 0));

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "cli/command_line.h"
+#include "cli/hints.h"
 #include "cli/process.h"
-#include "cli/report.h"
 #include "io/output_file.h"
 
 namespace kestrune {
@@ -45,11 +45,11 @@ std::string ToAnsi(const std::wstring& text) {
 
 }  // namespace
 
-void PrepareConsole() {
+void PrepareConsole(ConsoleOutput output) {
   // No window for a drive without a disk or a failed open; the failure is reported as text.
   ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   // CR LF stays CR LF, and the LF alone that ends the first line of a failure report stays LF.
-  _setmode(_fileno(stdout), _O_BINARY);
+  if (output == ConsoleOutput::kBytes) _setmode(_fileno(stdout), _O_BINARY);
 }
 
 std::vector<std::string> ProgramArguments(int, char**) {

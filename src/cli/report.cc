@@ -2,75 +2,72 @@
 
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 
-#include "builder/build_errors.h"
+#include "io/io_failure.h"
 
 namespace kestrune {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
+// The code location the two-line report shows for a failure at `site`: a fixed number for each
+// place, so that a report names the place that failed; the numbers never change.
+std::uint32_t ReportedLocation(std::uint32_t site) {
+  switch (static_cast<FailureSite>(site)) {
+    case FailureSite::kOpenScript:
+      return 0x00401010;
+    case FailureSite::kStatScript:
+      return 0x00401020;
+    case FailureSite::kReadScript:
+      return 0x00401030;
+    case FailureSite::kCloseScript:
+      return 0x00401040;
+    case FailureSite::kMeasureBlockFile:
+      return 0x00402010;
+    case FailureSite::kCloseMeasuredBlockFile:
+      return 0x00402020;
+    case FailureSite::kOpenCopiedBlockFile:
+      return 0x00403010;
+    case FailureSite::kStatCopiedBlockFile:
+      return 0x00403020;
+    case FailureSite::kReadCopiedBlockFile:
+      return 0x00403030;
+    case FailureSite::kCloseCopiedBlockFile:
+      return 0x00403040;
+    case FailureSite::kCreateOutput:
+      return 0x00404010;
+    case FailureSite::kWriteOutput:
+      return 0x00404020;
+    case FailureSite::kSyncOutput:
+      return 0x00404030;
+    case FailureSite::kCloseOutput:
+      return 0x00404040;
+    case FailureSite::kReplaceOutput:
+      return 0x00404050;
+    case FailureSite::kAllocate:
+      return 0x00405010;
+  }
+  return 0;
+}
+
 std::string HexLocation(std::uint32_t site) {
   std::array<char, 9> digits;
-  std::snprintf(digits.data(), digits.size(), "%08X", static_cast<unsigned>(site));
+  std::snprintf(digits.data(), digits.size(), "%08X",
+                static_cast<unsigned>(ReportedLocation(site)));
   return std::string(digits.data(), 8);
 }
 
 }  // namespace
 
-std::string UsageText() { return "    Usage:\r\n  Kestrune [inifilename]\r\n"; }
-
-std::string HelpText() {
-  // Written with LF line ends for reading here; printed with CR LF like every other text.
-  constexpr std::string_view kHelp = R"(Usage: kestrune SCRIPT.ini
-       kestrune --help | -h | --version
-
-Builds one ZX Spectrum music file in the ZXAYEMUL format (.ay) from the
-description script SCRIPT.ini and writes it beside the script: tune.ini gives
-tune.ay (the name from its last full stop on becomes ".ay"). The script names
-the files of Z80 code to load (the blocks, found relative to the current
-folder) and says where each loads, which routines start and play each song,
-how long the songs are and who made them. Each line is "keyword = value", or
-"newsong", which starts a song; a line ends in CR LF or CR, not in LF alone. A
-run that succeeds prints nothing. The first problem ends the run with a report
-on standard output, and an existing output stays as it was. When standard error
-is a terminal, lines starting "kestrune: " there say how to fix the problem
-(KESTRUNE_HINTS=1 writes them anywhere, KESTRUNE_HINTS=0 never).
-
-Keyword                     Scope   Value
-author, misc                global  text
-ripper                      global  raw text, stored after the texts
-firstsong                   global  number 0 to 255: the song played first
-fileversion, playerversion  global  number 0 to 255
-name                        song    text
-songlength                  song    time, not 0
-fadelength                  song    time
-hireg, loreg                song    number 0 to 255: registers at the start
-stack, init, interrupt      song    number 0 to 65535
-codename                    song    file name: adds a block to the song
-codeaddress                 song    load address 1 to 65535 of the latest block
-
-Numbers are decimal or hexadecimal ($8000, 0x8000, #8000). Times are frames
-(50 a second) or minutes:seconds (0:07.68), 0 to 65535 frames. Songs are
-counted from 0, and a file holds 1 to 256 of them.
-
-Exit status:
-  0  the file was written, or the text of --help or --version was printed
-  1  a report was printed (no output was written), or standard output
-     could not take the text of --help or --version
-  2  not exactly one argument
-
-Manual: man kestrune (installed by cmake --install), or doc/kestrune.1 and
-README.md in the source.
-)";
-  std::string text;
-  text.reserve(kHelp.size() + 64);
-  for (const char c : kHelp) {
-    if (c == '\n') text.push_back('\r');
-    text.push_back(c);
+std::string ReportLine(const Status& status) {
+  switch (status.kind()) {
+    case FailureKind::kLine:
+      return "Error in line number " + std::to_string(status.line()) + ": " + status.message();
+    case FailureKind::kBuild:
+      return "Error: " + status.message();
+    default:
+      return status.message();
   }
-  return text;
 }
 
 std::string FormatReport(const Status& status, std::string_view program_name) {
@@ -79,7 +76,7 @@ std::string FormatReport(const Status& status, std::string_view program_name) {
     case FailureKind::kLine:
     case FailureKind::kBuild:
     case FailureKind::kCheck:
-      text = BuildReportLine(status);
+      text = ReportLine(status);
       break;
     case FailureKind::kInOut:
     case FailureKind::kOutOfMemory: {
@@ -103,21 +100,6 @@ std::string FormatHints(const Status& status) {
   for (const std::string& hint : status.hints())
     text.append("kestrune: ").append(hint).append("\n");
   return text;
-}
-
-std::optional<bool> HintsSetting() {
-  const char* setting = std::getenv("KESTRUNE_HINTS");
-  if (setting == nullptr) return std::nullopt;
-  const std::string_view value = setting;
-  if (value == "1") return true;
-  if (value == "0") return false;
-  return std::nullopt;
-}
-
-std::string_view ProgramName(std::string_view invoked_as) {
-  const std::size_t slash = invoked_as.find_last_of("/\\");
-  if (slash != std::string_view::npos) invoked_as.remove_prefix(slash + 1);
-  return invoked_as.empty() ? std::string_view("kestrune") : invoked_as;
 }
 
 }  // namespace kestrune

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "base/failure.h"
 #include "base/status.h"
+#include "io/io_failure.h"
 
 namespace kestrune {
 

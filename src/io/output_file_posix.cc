@@ -10,8 +10,8 @@
 #include <cstring>
 #include <memory>
 
-#include "base/failure.h"
 #include "io/file_access.h"
+#include "io/io_failure.h"
 #include "io/output_file.h"
 #include "io/staged_file.h"
 #include "io/temporary_files_posix.h"

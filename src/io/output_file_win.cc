@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "base/failure.h"
 #include "io/file_access.h"
+#include "io/io_failure.h"
 #include "io/output_file.h"
 #include "io/staged_file.h"
 #include "io/temporary_files_win.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "base/failure.h"
+#include "io/io_failure.h"
 
 namespace kestrune {
 

@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <vector>
 
-#include "base/failure.h"
 #include "io/file_access.h"
+#include "io/io_failure.h"
 #include "io/staged_file.h"
 #include "io/temporary_files_posix.h"
 

@@ -6,11 +6,13 @@
 #include <optional>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
-#include "base/failure.h"
 #include "builder/build_errors.h"
+#include "cli/report.h"
 #include "format/ay_reader.h"
 #include "io/file_access.h"
+#include "io/io_failure.h"
 #include "unpack/rebuild.h"
 #include "unpack/unpack_plan.h"
 
@@ -121,7 +123,7 @@ UnpackOutcome Unpack(std::string_view bytes, std::string_view name, const Unpack
         in_memory.build.code() == static_cast<int>(BuildErrorCode::kOffsetOutOfRange);
     plan.unsayable.push_back(
         {"file", "layout",
-         "kestrune stops with \"" + BuildReportLine(in_memory.build) + "\"" +
+         "kestrune stops with \"" + ReportLine(in_memory.build) + "\"" +
              (out_of_reach
                   ? ": its layout cannot hold this file, as a pointer reaches 32767 bytes at most"
                   : ""),
@@ -170,7 +172,7 @@ UnpackOutcome Unpack(std::string_view bytes, std::string_view name, const Unpack
     if (!written.replaced.empty()) return outcome;  // something was written: not "nothing"
     return nothing_written();
   }
-  outcome.exitStatus = kUnpackDone;
+  outcome.done = true;
   // Said whenever the run says anything else, so that no report leaves it in doubt.
   if (!report.empty() || options.verify) {
     const std::size_t blocks = plan.blockFiles.size();
@@ -182,7 +184,7 @@ UnpackOutcome Unpack(std::string_view bytes, std::string_view name, const Unpack
   Result<std::unique_ptr<ByteSource>> script = folder.OpenScript(script_name);
   if (!script.ok()) {
     report += IoFailureLine("cannot read", folder.Show(script_name), script.status());
-    outcome.exitStatus = kUnpackFailed;
+    outcome.done = false;
     return outcome;
   }
   // After --lossy the files are judged against what it promised: the input with the reported
@@ -194,9 +196,8 @@ UnpackOutcome Unpack(std::string_view bytes, std::string_view name, const Unpack
   const Rebuilt rebuilt =
       Rebuild(*script.value(), folder.BlockFiles(), promised ? *promised : file);
   if (!rebuilt.build.ok()) {
-    AppendLine(report,
-               "verify: kestrune cannot build the script: " + BuildReportLine(rebuilt.build));
-    outcome.exitStatus = kUnpackFailed;
+    AppendLine(report, "verify: kestrune cannot build the script: " + ReportLine(rebuilt.build));
+    outcome.done = false;
     return outcome;
   }
   const AyComparison& comparison = rebuilt.comparison;
@@ -220,63 +221,13 @@ UnpackOutcome Unpack(std::string_view bytes, std::string_view name, const Unpack
                              (comparison.differences.size() == 1 ? " field" : " fields") + " (" +
                              (promised ? "the promised" : "the input's") + " value first):");
       for (const std::string& line : comparison.differences) AppendLine(report, "  " + line);
-      outcome.exitStatus = kUnpackFailed;
+      outcome.done = false;
       break;
   }
   return outcome;
 }
 
 }  // namespace
-
-UnpackArguments ParseUnpackArguments(const std::vector<std::string>& arguments) {
-  UnpackArguments parsed;
-  const auto fail = [&](std::string error) {
-    parsed.action = UnpackArguments::Action::kUsageError;
-    parsed.error = std::move(error);
-    return parsed;
-  };
-  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
-    parsed.action = UnpackArguments::Action::kHelp;
-    return parsed;
-  }
-  if (arguments.size() == 1 && arguments[0] == "--version") {
-    parsed.action = UnpackArguments::Action::kVersion;
-    return parsed;
-  }
-  bool have_input = false;
-  bool have_folder = false;
-  bool options_end = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (!options_end && argument == "--") {
-      options_end = true;
-    } else if (!options_end && argument == "-o") {
-      if (have_folder) return fail("-o given twice");
-      if (i + 1 == arguments.size()) return fail("-o needs a folder");
-      parsed.options.folder = arguments[++i];
-      if (parsed.options.folder.empty()) return fail("-o needs a folder, not an empty name");
-      have_folder = true;
-    } else if (!options_end && argument == "--force") {
-      parsed.options.force = true;
-    } else if (!options_end && argument == "--lossy") {
-      parsed.options.lossy = true;
-    } else if (!options_end && argument == "--verify") {
-      parsed.options.verify = true;
-    } else if (!options_end && argument.size() > 1 && argument[0] == '-') {
-      return fail("unknown option " + argument);
-    } else {
-      if (have_input) return fail("more than one FILE");
-      parsed.options.input = argument;
-      have_input = true;
-    }
-  }
-  if (!have_input) return fail("no FILE given");
-  if (UnpackName(parsed.options.input).empty()) {
-    return fail("the name of " + parsed.options.input + " gives no NAME for the script");
-  }
-  parsed.action = UnpackArguments::Action::kUnpack;
-  return parsed;
-}
 
 std::string UnpackName(std::string_view input) {
   const std::size_t slash = input.find_last_of("/\\");
@@ -288,44 +239,6 @@ std::string UnpackName(std::string_view input) {
   return std::string(input);
 }
 
-std::string UnpackUsageText() {
-  return "Usage: kestrune-unpack FILE.ay [-o DIR] [--force] [--lossy] [--verify]\n"
-         "       kestrune-unpack --help | -h | --version\n";
-}
-
-std::string UnpackHelpText() {
-  return UnpackUsageText() + R"(
-Turns the ZXAYEMUL file FILE.ay back into the description script DIR/NAME.ini
-and the block files beside it, so that "cd DIR && kestrune NAME.ini" builds
-DIR/NAME.ay again. NAME is FILE's name without ".ay"; DIR is NAME in the
-current folder unless -o gives it, and is made when it does not exist. The
-block files are named from their song, block and load address, like
-song00-block0-8000.bin; blocks that load the same bytes of the file share one.
-
-Every field that a script cannot say as the file has it (a song length of 0,
-a text with a CR or with blanks at its ends, a block cut by the end of the
-file, ...) is reported on a line of its own, and nothing is written unless
---lossy is given. Bytes that nothing in the file points to are reported and
-left out.
-
-  -o DIR     write into DIR
-  --force    replace plain files that exist (never folders, links or FILE)
-  --lossy    write what players make of each field reported
-  --verify   build the written script and compare the result with FILE.ay
-             (after --lossy, with FILE.ay as --lossy said it writes it):
-             identical, equivalent (only the layout differs) or different
-
-Exit status:
-  0  written (with --verify: identical or equivalent), or --help or --version
-  1  nothing written (a report says why), a failed file operation, with
-     --verify a file that differs or does not build, or a report that
-     standard output cannot take
-  2  wrong arguments
-
-Manual: man kestrune-unpack, or doc/kestrune-unpack.1 in the source.
-)";
-}
-
 UnpackOutcome RunUnpackBytes(std::string_view bytes, std::string_view name,
                              const UnpackOptions& options, UnpackFolder& folder) {
   try {
@@ -333,17 +246,16 @@ UnpackOutcome RunUnpackBytes(std::string_view bytes, std::string_view name,
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {
   }
-  return {std::string(kProgram) + "out of memory\n", kUnpackFailed};
+  return {std::string(kProgram) + "out of memory\n", false};
 }
 
 UnpackOutcome RunUnpack(const UnpackOptions& options, UnpackFolder& folder) {
   Result<std::string> bytes = ReadInput(options.input);
-  if (!bytes.ok())
-    return {IoFailureLine("cannot read", options.input, bytes.status()), kUnpackFailed};
+  if (!bytes.ok()) return {IoFailureLine("cannot read", options.input, bytes.status()), false};
   if (static_cast<std::int64_t>(bytes.value().size()) > kMaxUnpackInputBytes) {
     return {std::string(kProgram) + options.input + " is larger than " +
                 std::to_string(kMaxUnpackInputBytes) + " bytes, more than any .ay file\n",
-            kUnpackFailed};
+            false};
   }
   return RunUnpackBytes(bytes.value(), UnpackName(options.input), options, folder);
 }

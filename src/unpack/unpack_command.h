@@ -1,22 +1,16 @@
-// The kestrune-unpack command: its arguments, and one whole run from the .ay file to the
-// written script and block files, with the report it prints and its exit status. The program's
-// main only prints what this returns.
+// One whole run of kestrune-unpack from the .ay file to the written script and block files, with
+// the report it prints and whether it did what was asked. The program's main reads the command
+// line, prints what this returns and picks the exit status.
 #ifndef KESTRUNE_UNPACK_UNPACK_COMMAND_H_
 #define KESTRUNE_UNPACK_UNPACK_COMMAND_H_
 
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "unpack/unpack_folder.h"
 
 namespace kestrune {
-
-inline constexpr int kUnpackDone = 0;    // written (and, with --verify, identical or equivalent)
-inline constexpr int kUnpackFailed = 1;  // refused, not written, verified as different, an I/O
-                                         // failure, or a report that could not be printed
-inline constexpr int kUnpackUsage = 2;   // the arguments are wrong
 
 // The largest input read: far beyond any .ay file, whose pointers reach some 250 KiB at most.
 inline constexpr std::int64_t kMaxUnpackInputBytes = 16 << 20;
@@ -29,31 +23,16 @@ struct UnpackOptions {
   bool verify = false;  // build the written script and compare
 };
 
-struct UnpackArguments {
-  enum class Action { kUnpack, kHelp, kVersion, kUsageError };
-  Action action = Action::kUsageError;
-  UnpackOptions options;
-  std::string error;  // what is wrong, for kUsageError
-};
-
-// Reads the arguments after the program's name: one FILE, "-o DIR", "--force", "--lossy",
-// "--verify" in any order, "--" before a FILE that begins with "-"; or "--help", "-h" or
-// "--version" alone.
-UnpackArguments ParseUnpackArguments(const std::vector<std::string>& arguments);
-
 // NAME: the file name of `input` without its folder and without a final ".ay" in any letter
 // case ("music/tune.ay" gives "tune"). Empty when that leaves nothing that can name a folder
 // ("", "." or "..").
 std::string UnpackName(std::string_view input);
 
-// The text of --help, each line ended with LF and at most 79 columns wide.
-std::string UnpackHelpText();
-// The usage lines printed after a wrong argument.
-std::string UnpackUsageText();
-
 struct UnpackOutcome {
   std::string report;  // to standard output, every line ended with LF
-  int exitStatus = kUnpackFailed;
+  // Written (and, with --verify, identical or equivalent); false when refused, not written,
+  // verified as different, or a file operation failed.
+  bool done = false;
 };
 
 // Unpacks options.input into `folder` (the folder named by options.folder or the default):

@@ -5,8 +5,8 @@
 #include <memory>
 #include <system_error>
 
-#include "base/failure.h"
 #include "io/file_access.h"
+#include "io/io_failure.h"
 #include "io/output_file.h"
 #include "io/script_file.h"
 

@@ -4,6 +4,8 @@
 
 #include "base/failure.h"
 #include "builder/build_errors.h"
+#include "cli/process.h"
+#include "io/io_failure.h"
 #include "script/line_errors.h"
 
 namespace kestrune {
@@ -22,6 +24,24 @@ TEST(ReportTest, TextsOfEveryKind) {
             "Exception EInOutError in module kestrune at 00401010.\nFile not found.\r\n");
   EXPECT_EQ(FormatReport(FailOutOfMemory(FailureSite::kAllocate), "k.exe"),
             "Exception EOutOfMemory in module k.exe at 00405010.\nOut of memory.\r\n");
+}
+
+TEST(ReportTest, EverySiteShowsItsOwnLocation) {
+  using enum FailureSite;
+  const std::vector<std::pair<FailureSite, std::string>> cases = {
+      {kOpenScript, "00401010"},          {kStatScript, "00401020"},
+      {kReadScript, "00401030"},          {kCloseScript, "00401040"},
+      {kMeasureBlockFile, "00402010"},    {kCloseMeasuredBlockFile, "00402020"},
+      {kOpenCopiedBlockFile, "00403010"}, {kStatCopiedBlockFile, "00403020"},
+      {kReadCopiedBlockFile, "00403030"}, {kCloseCopiedBlockFile, "00403040"},
+      {kCreateOutput, "00404010"},        {kWriteOutput, "00404020"},
+      {kSyncOutput, "00404030"},          {kCloseOutput, "00404040"},
+      {kReplaceOutput, "00404050"},       {kAllocate, "00405010"},
+  };
+  for (const auto& [site, location] : cases) {
+    EXPECT_EQ(FormatReport(FailUnhandled(kIoDiskFull, site), "kestrune"),
+              "Exception EInOutError in module kestrune at " + location + ".\nDisk full.\r\n");
+  }
 }
 
 TEST(ReportTest, IoMessages) {

@@ -5,8 +5,8 @@
 #include <initializer_list>
 #include <string>
 
-#include "base/failure.h"
 #include "io/file_access.h"
+#include "io/io_failure.h"
 
 namespace kestrune {
 namespace {

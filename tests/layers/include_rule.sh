@@ -3,6 +3,8 @@
 # file of a folder includes must belong to that folder or to one it may build on, and every
 # include of ours names its folder. The programs in apps/ may include any library. Prints every
 # include that breaks the rule and fails when there is one.
+# A program's own files in apps/ (its options and help text) are included by their folder too:
+# "kestrune-unpack/options.h", from that program's folder only.
 set -euo pipefail
 src=${1:?usage: include_rule.sh SRC_FOLDER [APPS_FOLDER]}
 apps=${2:-}
@@ -16,9 +18,10 @@ declare -A allowed=(
   [script]="base model script"
   [format]="base model format"
   [builder]="$core"
-  [unpack]="$core unpack"
-  # the report of a failed build names the builder's failures
-  [cli]="base io builder cli"
+  # its refusals quote kestrune's report of a script that does not build
+  [unpack]="$core cli unpack"
+  # what every program shares: the failures arrive as values, the builder's among them
+  [cli]="base io cli"
   [machine]="base machine"
   # reading a script builds it as kestrune does, and reports a failure as kestrune does
   [check/inspect]="$core cli check/inspect"
@@ -66,9 +69,12 @@ if [ -n "$apps" ]; then
   while IFS= read -r line; do
     file=${line%%:*}
     included=$(sed -E 's/.*#include "([^"]+)".*/\1/' <<<"${line#*:}")
+    relative=${file#"$apps"/}
+    program=${relative%%/*}
     target=$(layer_of "$included")
+    if [ "$target" = "$program" ]; then continue; fi
     if [ -z "$target" ] || [ -z "${allowed[$target]+set}" ]; then
-      echo "apps/${file#"$apps"/}: includes \"$included\", which is no folder of src/"
+      echo "apps/$relative: includes \"$included\", which is no folder of src/ nor its own"
       broken=1
     fi
   done < <(includes "$apps")

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,97 +11,6 @@
 
 namespace kestrune {
 namespace {
-
-using Action = UnpackArguments::Action;
-
-TEST(UnpackCommandTest, Arguments) {
-  const struct {
-    std::vector<std::string> arguments;
-    Action action;
-    const char* input;
-    const char* folder;
-    bool force, lossy, verify;
-    const char* error;
-  } cases[] = {
-      {{"tune.ay"}, Action::kUnpack, "tune.ay", "", false, false, false, ""},
-      {{"--verify", "-o", "out", "x.ay", "--lossy", "--force"},
-       Action::kUnpack,
-       "x.ay",
-       "out",
-       true,
-       true,
-       true,
-       ""},
-      {{"--", "-odd.ay"}, Action::kUnpack, "-odd.ay", "", false, false, false, ""},
-      {{"-"}, Action::kUnpack, "-", "", false, false, false, ""},
-      {{"--help"}, Action::kHelp, "", "", false, false, false, ""},
-      {{"-h"}, Action::kHelp, "", "", false, false, false, ""},
-      {{"--version"}, Action::kVersion, "", "", false, false, false, ""},
-      {{}, Action::kUsageError, "", "", false, false, false, "no FILE given"},
-      {{"--help", "x.ay"},
-       Action::kUsageError,
-       "",
-       "",
-       false,
-       false,
-       false,
-       "unknown option --help"},
-      {{"a.ay", "b.ay"}, Action::kUsageError, "", "", false, false, false, "more than one FILE"},
-      {{"a.ay", "-o"}, Action::kUsageError, "", "", false, false, false, "-o needs a folder"},
-      {{"a.ay", "-o", ""},
-       Action::kUsageError,
-       "",
-       "",
-       false,
-       false,
-       false,
-       "-o needs a folder, not an empty name"},
-      {{"a.ay", "-o", "x", "-o", "y"},
-       Action::kUsageError,
-       "",
-       "",
-       false,
-       false,
-       false,
-       "-o given twice"},
-      {{"a.ay", "--Lossy"},
-       Action::kUsageError,
-       "",
-       "",
-       false,
-       false,
-       false,
-       "unknown option --Lossy"},
-      {{".ay"},
-       Action::kUsageError,
-       "",
-       "",
-       false,
-       false,
-       false,
-       "the name of .ay gives no NAME for the script"},
-      {{"dir/..AY"},
-       Action::kUsageError,
-       "",
-       "",
-       false,
-       false,
-       false,
-       "the name of dir/..AY gives no NAME for the script"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.arguments));
-    const UnpackArguments parsed = ParseUnpackArguments(c.arguments);
-    EXPECT_EQ(parsed.action, c.action);
-    EXPECT_EQ(parsed.error, c.error);
-    if (c.action != Action::kUnpack) continue;
-    EXPECT_EQ(parsed.options.input, c.input);
-    EXPECT_EQ(parsed.options.folder, c.folder);
-    EXPECT_EQ(parsed.options.force, c.force);
-    EXPECT_EQ(parsed.options.lossy, c.lossy);
-    EXPECT_EQ(parsed.options.verify, c.verify);
-  }
-}
 
 TEST(UnpackCommandTest, NameOfTheScript) {
   const struct {
@@ -123,16 +31,6 @@ TEST(UnpackCommandTest, NameOfTheScript) {
       {"x/.ay", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(UnpackName(c.input), c.name) << c.input;
-}
-
-TEST(UnpackCommandTest, HelpLinesFitTheTerminal) {
-  std::istringstream help(UnpackHelpText());
-  int lines = 0;
-  for (std::string line; std::getline(help, line); ++lines) {
-    EXPECT_LE(line.size(), 79u) << line;
-  }
-  EXPECT_GT(lines, 20);
-  EXPECT_EQ(UnpackHelpText().rfind(UnpackUsageText(), 0), 0u);
 }
 
 // Two songs that share a block, built by kestrune; the second song's length patched to
@@ -168,7 +66,7 @@ TEST(UnpackCommandTest, NotAnAyFile) {
   UnpackOutcome outcome = Unpack("ZXAYEMUL", folder, true, false);
   EXPECT_EQ(outcome.report,
             "kestrune-unpack: t.ay is no ZXAYEMUL file: it is shorter than the 20-byte header\n");
-  EXPECT_EQ(outcome.exitStatus, kUnpackFailed);
+  EXPECT_FALSE(outcome.done);
   outcome = Unpack(std::string(40, 'Z'), folder, true, false);
   EXPECT_EQ(outcome.report,
             "kestrune-unpack: t.ay is no ZXAYEMUL file: it does not begin with ZXAYEMUL\n");
@@ -179,7 +77,7 @@ TEST(UnpackCommandTest, WritesTheScriptAndBlocks) {
   MemoryUnpackFolder folder;
   const UnpackOutcome outcome = Unpack(TwoSongs(200), folder, false, true);
   EXPECT_EQ(outcome.report, "kestrune-unpack: wrote t.ini and 1 block file\nverify: identical\n");
-  EXPECT_EQ(outcome.exitStatus, kUnpackDone);
+  EXPECT_TRUE(outcome.done);
   ASSERT_EQ(folder.files().size(), 2u);  // the block both songs load, and the script
   EXPECT_EQ(folder.files().at("song00-block0-8000.bin"), "abcd");
   EXPECT_NE(folder.files().at("t.ini").find("\r\nname = Two\r\nsonglength = 0:04\r\n"),
@@ -195,12 +93,12 @@ TEST(UnpackCommandTest, WhatTheScriptCannotSay) {
   EXPECT_EQ(outcome.report, line +
                                 "kestrune-unpack: nothing written: 1 field the script cannot say "
                                 "as the file has it; --lossy writes what its line shows\n");
-  EXPECT_EQ(outcome.exitStatus, kUnpackFailed);
+  EXPECT_FALSE(outcome.done);
   EXPECT_TRUE(folder.files().empty());
 
   outcome = Unpack(TwoSongs(0), folder, true, false);
   EXPECT_EQ(outcome.report, line + "kestrune-unpack: wrote t.ini and 1 block file\n");
-  EXPECT_EQ(outcome.exitStatus, kUnpackDone);
+  EXPECT_TRUE(outcome.done);
   EXPECT_NE(folder.files().at("t.ini").find("\r\nname = Two\r\nsonglength = 2:30\r\n"),
             std::string::npos);
 
@@ -212,7 +110,7 @@ TEST(UnpackCommandTest, WhatTheScriptCannotSay) {
                 "kestrune-unpack: replaced t.ini\n"
                 "kestrune-unpack: wrote t.ini and 1 block file\n"
                 "verify: identical to the input with the 1 substitution reported\n");
-  EXPECT_EQ(outcome.exitStatus, kUnpackDone);
+  EXPECT_TRUE(outcome.done);
 }
 
 // A folder that loses a byte of every block file it is given: the files on disk then say less
@@ -236,7 +134,7 @@ TEST(UnpackCommandTest, VerifyAfterLossyFindsWhatItDidNotPromise) {
   EXPECT_NE(outcome.report.find("(the promised value first):\n  song 0 block 0: "),
             std::string::npos)
       << outcome.report;
-  EXPECT_EQ(outcome.exitStatus, kUnpackFailed);
+  EXPECT_FALSE(outcome.done);
 }
 
 TEST(UnpackCommandTest, ExistingFiles) {
@@ -246,14 +144,14 @@ TEST(UnpackCommandTest, ExistingFiles) {
   EXPECT_EQ(outcome.report,
             "kestrune-unpack: t.ini exists; --force replaces it\n"
             "kestrune-unpack: nothing written\n");
-  EXPECT_EQ(outcome.exitStatus, kUnpackFailed);
+  EXPECT_FALSE(outcome.done);
   EXPECT_EQ(folder.files().size(), 1u);
   EXPECT_EQ(folder.files().at("t.ini"), "mine");
 
   outcome = Unpack(TwoSongs(200), folder, false, false, true);
   EXPECT_EQ(outcome.report,
             "kestrune-unpack: replaced t.ini\nkestrune-unpack: wrote t.ini and 1 block file\n");
-  EXPECT_EQ(outcome.exitStatus, kUnpackDone);
+  EXPECT_TRUE(outcome.done);
   EXPECT_NE(folder.files().at("t.ini"), "mine");
 }
 
@@ -264,7 +162,7 @@ TEST(UnpackCommandTest, AFailedWrite) {
   EXPECT_EQ(outcome.report,
             "kestrune-unpack: cannot write t.ini: Disk full.\n"
             "kestrune-unpack: nothing written\n");
-  EXPECT_EQ(outcome.exitStatus, kUnpackFailed);
+  EXPECT_FALSE(outcome.done);
   EXPECT_TRUE(folder.files().empty());
 }
 
@@ -302,7 +200,7 @@ TEST(UnpackCommandTest, BeyondTheReachOfKestrunesLayout) {
   MemoryUnpackFolder folder;
   UnpackOutcome outcome = Unpack(bytes, folder, false, false);
   EXPECT_EQ(outcome.report.substr(0, line.size()), line) << outcome.report;
-  EXPECT_EQ(outcome.exitStatus, kUnpackFailed);
+  EXPECT_FALSE(outcome.done);
   outcome = Unpack(bytes, folder, true, true);
   EXPECT_NE(outcome.report.find(
                 line + "kestrune-unpack: wrote t.ini and 2 block files\n"
@@ -310,7 +208,7 @@ TEST(UnpackCommandTest, BeyondTheReachOfKestrunesLayout) {
                        "range\n"),
             std::string::npos)
       << outcome.report;
-  EXPECT_EQ(outcome.exitStatus, kUnpackFailed);
+  EXPECT_FALSE(outcome.done);
   EXPECT_EQ(folder.files().size(), 3u);
 }
 

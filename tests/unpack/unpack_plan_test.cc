@@ -8,6 +8,7 @@
 
 #include "builder/build_errors.h"
 #include "builder/pipeline.h"
+#include "cli/report.h"
 #include "support/ay_craft.h"
 #include "support/script_text.h"
 #include "unpack/rebuild.h"
@@ -116,7 +117,7 @@ TEST(UnpackPlanTest, ScriptOfTheSoundFile) {
   EXPECT_EQ(plan.blockFiles[1].bytes, "xy");
   const AyReadResult read = ReadAyFile(bytes);
   const Rebuilt rebuilt = RebuildPlan(plan, *read.file);
-  ASSERT_TRUE(rebuilt.build.ok()) << BuildReportLine(rebuilt.build);
+  ASSERT_TRUE(rebuilt.build.ok()) << ReportLine(rebuilt.build);
   EXPECT_EQ(rebuilt.comparison.verdict, AyVerdict::kIdentical);
 }
 
@@ -444,7 +445,7 @@ TEST(UnpackPlanTest, UnsayableFields) {
     // What --lossy writes builds, and differs from the file in the reported fields only.
     const AyReadResult read = ReadAyFile(c.bytes);
     const Rebuilt rebuilt = RebuildPlan(plan, *read.file);
-    EXPECT_TRUE(rebuilt.build.ok()) << BuildReportLine(rebuilt.build);
+    EXPECT_TRUE(rebuilt.build.ok()) << ReportLine(rebuilt.build);
     EXPECT_EQ(rebuilt.comparison.verdict, AyVerdict::kDifferent);
   }
 }

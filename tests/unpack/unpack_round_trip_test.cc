@@ -13,6 +13,7 @@
 
 #include "builder/build_errors.h"
 #include "builder/pipeline.h"
+#include "cli/report.h"
 #include "fuzz_block_files.h"
 #include "model/module_description.h"
 #include "script/read_script.h"
@@ -57,7 +58,7 @@ AyVerdict RoundTrip(const std::string& bytes, bool expect_unreferenced,
     EXPECT_TRUE(plan.unreferenced.empty()) << Joined(plan.unreferenced);
   }
   const Rebuilt rebuilt = RebuildPlan(plan, *read.file);
-  EXPECT_TRUE(rebuilt.build.ok()) << BuildReportLine(rebuilt.build) << "\n" << plan.script;
+  EXPECT_TRUE(rebuilt.build.ok()) << ReportLine(rebuilt.build) << "\n" << plan.script;
   EXPECT_TRUE(rebuilt.comparison.differences.empty()) << Joined(rebuilt.comparison.differences);
   return rebuilt.build.ok() ? rebuilt.comparison.verdict : AyVerdict::kDifferent;
 }
@@ -365,15 +366,14 @@ TEST(UnpackRoundTripTest, SampleFiles) {
     const std::string verdict =
         with_lossy.report.substr(verdict_at, with_lossy.report.find('\n', verdict_at) - verdict_at);
     std::printf("%s: %s; with --lossy: %s\n", file_name.c_str(),
-                as_it_is.exitStatus == kUnpackDone ? "written" : "refused", verdict.c_str());
+                as_it_is.done ? "written" : "refused", verdict.c_str());
     const auto known = expected.find(file_name);
     if (known == expected.end()) continue;
-    EXPECT_EQ(as_it_is.exitStatus == kUnpackDone, known->second.written) << as_it_is.report;
+    EXPECT_EQ(as_it_is.done, known->second.written) << as_it_is.report;
     EXPECT_EQ(plain.files().empty(), !known->second.written);
     EXPECT_EQ(verdict.rfind(known->second.verdict, 0), 0u) << with_lossy.report;
     // What --lossy promised is what it wrote: only a script that does not build fails.
-    EXPECT_EQ(with_lossy.exitStatus == kUnpackDone,
-              verdict.find("cannot build") == std::string::npos)
+    EXPECT_EQ(with_lossy.done, verdict.find("cannot build") == std::string::npos)
         << with_lossy.report;
     if (known->second.written) {
       EXPECT_NE(as_it_is.report.find("verify: identical\n"), std::string::npos) << as_it_is.report;
