@@ -1,0 +1,248 @@
+#include "rip/rip.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "builder/block_files.h"
+#include "builder/pipeline.h"
+#include "format/ay_reader.h"
+#include "rip/game_machine.h"
+#include "rip/play_recorder.h"
+#include "rip/sound_comparison.h"
+#include "unpack/script_values.h"
+
+namespace kestrune::rip {
+
+namespace {
+
+// Frames played with the beeper moving in at least this share of the window make beeper music.
+constexpr std::uint32_t kBeeperShare = 4;
+// At most this many bytes are named in a report.
+constexpr std::size_t kNamedBytes = 8;
+// The verification runs at most this long, whatever the loop found.
+constexpr std::uint32_t kMaxVerifyFrames = 30 * 60 * 50;
+
+std::string Plural(std::uint64_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string RomNote(const RomEntry& entry) {
+  return "the game entered the ROM at " + HexAddress(entry.address) + " (from " +
+         HexAddress(entry.from) + "), where without --rom a RET ran";
+}
+
+std::string Script(const RipOptions& options, const RipPlan& plan, std::uint16_t length,
+                   std::uint16_t fade) {
+  std::string script;
+  auto line = [&script](std::string_view key, const std::string& value) {
+    script.append(key).append(" = ").append(value).append("\r\n");
+  };
+  if (!options.author.empty()) line("author", options.author);
+  if (!options.misc.empty()) line("misc", options.misc);
+  script += "newsong\r\n";
+  if (!options.name.empty()) line("name", options.name);
+  line("songlength", TimeValue(length));
+  line("fadelength", TimeValue(fade));
+  line("stack", AddressValue(plan.stack));
+  line("init", AddressValue(plan.stub.init));
+  line("interrupt", AddressValue(plan.stub.interrupt));
+  for (const RipBlock& block : plan.blocks) {
+    line("codename", block.fileName);
+    line("codeaddress", AddressValue(block.address));
+  }
+  return script;
+}
+
+Result<std::string> Build(const std::string& script, const RipPlan& plan) {
+  MemoryBlockFiles files;
+  for (const RipBlock& block : plan.blocks) files.Put(block.fileName, block.bytes);
+  return BuildAyImage(script, files);
+}
+
+length::SongImage SongOf(const AyFile& file) {
+  length::SongImage song;
+  const AySong& first = file.songs.front();
+  song.init = first.points.init;
+  song.interrupt = first.points.interrupt;
+  song.stack = first.points.stack;
+  song.hiReg = first.data.hiReg;
+  song.loReg = first.data.loReg;
+  for (const AyBlock& block : first.blocks) {
+    song.blocks.push_back(
+        {block.entry.address, std::vector<std::uint8_t>(block.data.begin(), block.data.end())});
+  }
+  return song;
+}
+
+// Why frame `frame` (from the first call's) of the .ay differs from the game's, as far as the
+// recording tells: bytes the tracing window did not reach, the game's writes into the player's
+// bytes, the game's own AY writes.
+std::string Diagnose(const RecordedPlay& play, const RipPlan& plan, std::uint32_t frame,
+                     std::uint32_t traceFrames) {
+  const std::uint32_t first = *play.firstCallFrame;
+  std::vector<std::string> late;
+  std::vector<std::string> written;
+  for (std::uint32_t address = 0x4000; address < 65536; ++address) {
+    const int page = plan.slotPage[address / 16384];
+    if (page < 0 || page >= 8) continue;
+    const std::uint32_t physical = static_cast<std::uint32_t>(page) * 16384 + address % 16384;
+    const std::uint32_t use = play.firstUse[physical];
+    if (use == kNever) continue;
+    if (use >= traceFrames && use <= frame && late.size() < kNamedBytes) {
+      late.push_back(HexAddress(address) + " (frame " + std::to_string(use) + ")");
+    }
+    const OutsideWrite& write = play.outsideWrites[physical];
+    if (write.frame != kNever && write.frame - first <= frame && written.size() < kNamedBytes) {
+      written.push_back(HexAddress(address) + " from " + HexAddress(write.pc) + " (frame " +
+                        std::to_string(write.frame - first) + ")");
+    }
+  }
+  auto join = [](const std::vector<std::string>& items) {
+    std::string text;
+    for (const std::string& item : items) text += (text.empty() ? "" : ", ") + item;
+    return text;
+  };
+  if (!written.empty()) {
+    return "the game writes into the player's memory while it plays (sound effects?): " +
+           join(written);
+  }
+  if (!late.empty()) {
+    return "the play routine uses bytes that the tracing window did not reach: " + join(late) +
+           "; give a longer --frames";
+  }
+  if (play.outsideAyWrite && play.outsideAyWrite->frame - first <= frame) {
+    return "the game writes the AY outside the play routine: register " +
+           std::to_string(play.outsideAyRegister) + " from " + HexAddress(play.outsideAyWrite->pc) +
+           " (frame " + std::to_string(play.outsideAyWrite->frame - first) + "), " +
+           Plural(play.outsideAyWrites, "write", "writes") + " in all";
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string HexAddress(unsigned value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%04X", value & 0xFFFF);
+  return text;
+}
+
+RipOutcome Rip(const snapshot::Snapshot& snap, const RipOptions& options) {
+  RipOutcome outcome;
+  // The first run finds the play routine.
+  {
+    GameMachine machine(snap, options.rom);
+    PlayFinder finder(machine);
+    machine.SetObserver(&finder);
+    for (std::uint32_t frame = 0; frame < options.traceFrames; ++frame) {
+      machine.RunFrame();
+      finder.EndFrame();
+    }
+    outcome.finding = finder.Finish();
+    outcome.gameFramesRun += machine.framesRun();
+  }
+  const PlayFinding& finding = outcome.finding;
+  for (const RomEntry& entry : finding.romEntries) outcome.notes.push_back(RomNote(entry));
+  const std::string window =
+      "in the " + Plural(options.traceFrames, "frame", "frames") + " of the window";
+  const bool beeper = finding.framesWithBeeper * kBeeperShare >= options.traceFrames;
+  if (!snap.hasAy) {
+    outcome.refusal = "the snapshot's machine (" + std::string(snapshot::ModelName(snap.model)) +
+                      ") has no AY" +
+                      (beeper ? "; its beeper moves in " +
+                                    std::to_string(finding.framesWithBeeper) + " frames " + window
+                              : "");
+    return outcome;
+  }
+  if (finding.ayWrites == 0) {
+    if (beeper) {
+      outcome.refusal = "the music is played by the beeper from the main loop (from " +
+                        HexAddress(*finding.firstBeeperPc) + ", " +
+                        std::to_string(finding.beeperEdges) + " edges " + window +
+                        "), not by the AY from a routine called each frame";
+    } else {
+      outcome.refusal = "no routine writes the AY " + window;
+    }
+    return outcome;
+  }
+  if (!finding.entry) {
+    outcome.refusal = "the AY is written " + window +
+                      ", but from no routine that the game's calls enter every frame";
+    return outcome;
+  }
+  for (const auto& [entry, frames] : finding.otherEntries) {
+    outcome.notes.push_back("in " + Plural(frames, "frame", "frames") +
+                            " the AY writes lie within " + HexAddress(entry) + " instead");
+  }
+
+  // The second run records what the routine uses, from the snapshot's moment again.
+  GameMachine machine(snap, options.rom);
+  PlayRecorder recorder(machine, *finding.entry);
+  machine.SetObserver(&recorder);
+  for (std::uint32_t frame = 0; frame < options.traceFrames; ++frame) {
+    machine.RunFrame();
+    recorder.EndFrame();
+  }
+  const RecordedPlay& play = recorder.recorded();
+  outcome.firstCallFrame = play.firstCallFrame;
+  const std::uint32_t traced = play.firstCallFrame ? options.traceFrames - *play.firstCallFrame : 0;
+  PlanResult planned = PlanRip(play, *finding.entry, traced);
+  if (!planned.plan) {
+    outcome.refusal = planned.refusal;
+    return outcome;
+  }
+  outcome.plan = std::move(planned.plan);
+  const RipPlan& plan = *outcome.plan;
+
+  // The song's length, from the built file.
+  std::string script = Script(options, plan, 1, 0);
+  Result<std::string> image = Build(script, plan);
+  if (!image.ok()) {
+    outcome.refusal = "the built script does not build: " + image.status().message();
+    return outcome;
+  }
+  AyReadResult read = ReadAyFile(image.value());
+  if (!read.file || read.file->songs.empty()) {
+    outcome.refusal = "the built .ay cannot be read back";
+    return outcome;
+  }
+  const length::SongImage song = SongOf(*read.file);
+  outcome.length = length::FindSongLength(song, length::LengthOptions{});
+  script = Script(options, plan, outcome.length.suggestedLengthFrames,
+                  outcome.length.suggestedFadeFrames);
+  image = Build(script, plan);
+  if (!image.ok()) {
+    outcome.refusal = "the built script does not build: " + image.status().message();
+    return outcome;
+  }
+
+  // The proof: the built file beside the game, frame for frame.
+  std::uint32_t frames = options.verifyFrames;
+  if (outcome.length.end == length::EndKind::kLoop) {
+    frames = std::max(frames, outcome.length.introFrames + outcome.length.loopFrames);
+  }
+  frames = std::min(frames, kMaxVerifyFrames);
+  while (play.sounds.size() < frames) {
+    machine.RunFrame();
+    recorder.EndFrame();
+  }
+  outcome.gameFramesRun += machine.framesRun();
+  RecordedSound game(play.sounds);
+  read = ReadAyFile(image.value());
+  PlayerSound ay(SongOf(*read.file));
+  const std::optional<SoundDifference> difference = FirstDifference(game, ay, frames);
+  if (difference) {
+    std::string why = Diagnose(play, plan, difference->frame, traced);
+    if (why.empty()) why = difference->why;
+    outcome.verifiedFrames = difference->frame;
+    outcome.refusal = "frame " + std::to_string(difference->frame) + " differs: " + why;
+    return outcome;
+  }
+  outcome.verifiedFrames = frames;
+  outcome.script = std::move(script);
+  outcome.ay = std::move(image).value();
+  outcome.ok = true;
+  return outcome;
+}
+
+}  // namespace kestrune::rip
