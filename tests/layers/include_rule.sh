@@ -14,6 +14,8 @@ declare -A allowed=(
   [builder]="base io model script format builder"
   [unpack]="base io model script format builder unpack"
   [driver]="base io model script format builder driver"
+  [snapshot]="base snapshot"
+  [rip]="base io model script format builder unpack snapshot rip"
 )
 
 broken=0
