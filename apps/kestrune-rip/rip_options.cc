@@ -51,7 +51,7 @@ std::string RipHelpText() {
          "  --name, --author, --misc TEXT   the texts of the file (none when not given)\n"
          "  --json              the trace's findings as one JSON object on standard output\n"
          "  --force             replace files of those names\n"
-         "  --help, --version\n"
+         "  --help, -h, --version\n"
          "\n"
          "Exit status: 0 ripped and verified, 1 not ripped (the reason is printed; nothing is\n"
          "written), 2 wrong arguments. See kestrune-rip(1).\n";
