@@ -3,6 +3,11 @@
 # found. kestrune-rip reads snapshots with it.
 include_guard(GLOBAL)
 
+# Real snapshots of games with their music playing, beside the project; the tests and fuzz runs
+# that read them skip them when the folder is absent. A worktree elsewhere names it with -D.
+set(KESTRUNE_SNAPSHOTS_DIR "${PROJECT_SOURCE_DIR}/../shared/snapshots" CACHE PATH
+    "Folder of real snapshots for the tests that read them")
+
 find_package(PkgConfig QUIET)
 if(PkgConfig_FOUND)
   pkg_check_modules(KESTRUNE_LIBSPECTRUM QUIET IMPORTED_TARGET libspectrum)
