@@ -32,7 +32,10 @@ std::string CallRate(const RipPlan& plan) {
     return calls[0] == 1 ? "once a frame" : std::to_string(calls[0]) + " times a frame";
   }
   std::string text = "in a pattern of " + std::to_string(calls.size()) + " frames:";
-  for (std::uint8_t count : calls) text += " " + std::to_string(count);
+  for (std::uint8_t count : calls) {
+    text += ' ';
+    text += std::to_string(count);
+  }
   return text;
 }
 
@@ -40,7 +43,7 @@ std::string RegisterList(const RipPlan& plan) {
   std::string text;
   for (const SetRegister& r : plan.registers) {
     text +=
-        (text.empty() ? "" : ", ") + std::string(RegisterName(r.index)) + "=" + HexAddress(r.value);
+        std::string(text.empty() ? "" : ", ") + RegisterName(r.index) + "=" + HexAddress(r.value);
   }
   return text.empty() ? "none" : text;
 }
@@ -102,16 +105,16 @@ std::string FindingsJson(const std::string& file, const snapshot::Snapshot& snap
     const RipPlan& plan = *outcome.plan;
     json += ",\"calls_per_frame\":[";
     for (std::size_t i = 0; i < plan.callsPerFrame.size(); ++i) {
-      json += (i ? "," : "") + std::to_string(plan.callsPerFrame[i]);
+      json += std::string(i ? "," : "") + std::to_string(plan.callsPerFrame[i]);
     }
     json += "],\"registers\":{";
     for (std::size_t i = 0; i < plan.registers.size(); ++i) {
-      json += (i ? "," : "") + Quoted(RegisterName(plan.registers[i].index)) + ":" +
+      json += std::string(i ? "," : "") + Quoted(RegisterName(plan.registers[i].index)) + ":" +
               Quoted(HexAddress(plan.registers[i].value));
     }
     json += "},\"banks\":[";
     for (std::size_t slot = 0; slot < 4; ++slot) {
-      json += (slot ? "," : "") +
+      json += std::string(slot ? "," : "") +
               (plan.slotPage[slot] < 0 ? std::string("null") : std::to_string(plan.slotPage[slot]));
     }
     json += "],\"blocks\":[";
@@ -126,7 +129,7 @@ std::string FindingsJson(const std::string& file, const snapshot::Snapshot& snap
   }
   json += ",\"notes\":[";
   for (std::size_t i = 0; i < outcome.notes.size(); ++i) {
-    json += (i ? "," : "") + Quoted(outcome.notes[i]);
+    json += std::string(i ? "," : "") + Quoted(outcome.notes[i]);
   }
   json += "],\"verified\":" + std::string(outcome.ok ? "true" : "false") +
           ",\"verified_frames\":" + std::to_string(outcome.verifiedFrames);

@@ -66,7 +66,6 @@ struct GameMachine::Callbacks {
 
 GameMachine::GameMachine(const snapshot::Snapshot& snap, std::vector<std::uint8_t> rom)
     : memory_(kPhysicalSize, 0xFF),
-      model_(snap.model),
       pages128_(snap.pages128),
       pagesPlus3_(snap.pagesPlus3),
       hasAy_(snap.hasAy),

@@ -84,7 +84,6 @@ class GameMachine {
   std::vector<std::uint8_t> memory_;
   std::array<std::uint32_t, 4> slot_{};
   bool hasRom_ = false;
-  snapshot::Model model_;
   bool pages128_;
   bool pagesPlus3_;
   bool hasAy_;

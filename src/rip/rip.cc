@@ -99,7 +99,7 @@ std::string Diagnose(const RecordedPlay& play, const RipPlan& plan, std::uint32_
   }
   auto join = [](const std::vector<std::string>& items) {
     std::string text;
-    for (const std::string& item : items) text += (text.empty() ? "" : ", ") + item;
+    for (const std::string& item : items) text += std::string(text.empty() ? "" : ", ") + item;
     return text;
   };
   if (!written.empty()) {
