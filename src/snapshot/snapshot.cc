@@ -2,6 +2,7 @@
 
 #include <libspectrum.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
@@ -69,6 +70,15 @@ bool ModelOf(libspectrum_machine machine, ModelInfo& info) {
   }
 }
 
+// gzip, bzip2 and zip wrappers, which libspectrum would unpack into memory with no bound (a
+// four-byte "BZh" costs it gigabytes).
+bool Compressed(std::span<const std::uint8_t> bytes) {
+  auto starts = [bytes](std::initializer_list<std::uint8_t> magic) {
+    return bytes.size() >= magic.size() && std::equal(magic.begin(), magic.end(), bytes.begin());
+  };
+  return starts({0x1F, 0x8B}) || starts({'B', 'Z', 'h'}) || starts({'P', 'K', 3, 4});
+}
+
 }  // namespace
 
 std::string_view ModelName(Model model) {
@@ -99,6 +109,10 @@ SnapshotRead ReadSnapshot(std::span<const std::uint8_t> bytes, std::string_view 
   }
   if (bytes.empty()) {
     result.error = "the file is empty";
+    return result;
+  }
+  if (Compressed(bytes)) {
+    result.error = "a compressed file (gzip, bzip2 or zip): unpack the snapshot first";
     return result;
   }
   InitLibrary();

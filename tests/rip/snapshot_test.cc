@@ -98,6 +98,8 @@ TEST(SnapshotReader, RefusesWhatIsNoSnapshot) {
   const std::vector<std::uint8_t> cut(game.snapshot.begin(), game.snapshot.begin() + 40);
   const std::vector<std::uint8_t> text = {'h', 'e', 'l', 'l', 'o'};
   const std::vector<std::uint8_t> huge(kMaxSnapshotBytes + 1, 0);
+  const std::vector<std::uint8_t> bzip2 = {'B', 'Z', 'h'};  // libspectrum would unpack it
+  const std::vector<std::uint8_t> gzip = {0x1F, 0x8B, 8, 0};
   const struct {
     const char* what;
     std::vector<std::uint8_t> bytes;
@@ -105,7 +107,9 @@ TEST(SnapshotReader, RefusesWhatIsNoSnapshot) {
   } cases[] = {{"empty", {}, "a.z80"},
                {"text", text, "a.txt"},
                {"a .z80 cut short", cut, "a.z80"},
-               {"larger than any snapshot", huge, "a.sna"}};
+               {"larger than any snapshot", huge, "a.sna"},
+               {"bzip2", bzip2, "a.z80.bz2"},
+               {"gzip", gzip, "a.z80.gz"}};
   for (const auto& c : cases) {
     const SnapshotRead read = ReadSnapshot(c.bytes, c.name);
     EXPECT_FALSE(read.ok) << c.what;
