@@ -53,7 +53,7 @@ void PlayFinder::RomEntered(std::uint16_t address) {
   for (const RomEntry& seen : finding_.romEntries) {
     if (seen.address == address) return;
   }
-  finding_.romEntries.push_back({address, pc_});
+  finding_.romEntries.push_back({address, pc_ == address ? previousPc_ : pc_});
 }
 
 void PlayFinder::Stepping(std::uint16_t pc, std::uint16_t sp) {
@@ -62,6 +62,7 @@ void PlayFinder::Stepping(std::uint16_t pc, std::uint16_t sp) {
 }
 
 void PlayFinder::Stepped(std::uint16_t pc, std::uint8_t opcode, std::uint16_t sp) {
+  previousPc_ = pc;
   const auto next = machine_.Peek(static_cast<std::uint16_t>(pc + 1));
   if (stack_.Stepped(pc, opcode, next, sp, machine_.Pc(), machine_.Sp())) {
     ++stackVersion_;

@@ -63,6 +63,7 @@ class PlayFinder : public GameObserver {
   GameMachine& machine_;
   CallStack stack_;
   std::uint16_t pc_ = 0;
+  std::uint16_t previousPc_ = 0;  // of the instruction that ran last
   std::uint16_t sp_ = 0;
   // The routines (outermost first) that all of this frame's AY writes lie within, so far.
   std::vector<Candidate> common_;

@@ -60,7 +60,9 @@ void PlayRecorder::AyWritten(int reg, std::uint8_t) {
 }
 
 void PlayRecorder::RomEntered(std::uint16_t address) {
-  if (inPlay_ && !play_.romEntry) play_.romEntry = RomEntry{address, pc_};
+  if (inPlay_ && !play_.romEntry) {
+    play_.romEntry = RomEntry{address, pc_ == address ? previousPc_ : pc_};
+  }
 }
 
 void PlayRecorder::Stepping(std::uint16_t pc, std::uint16_t sp) {
@@ -108,6 +110,7 @@ void PlayRecorder::Update() {
 }
 
 void PlayRecorder::Stepped(std::uint16_t pc, std::uint8_t opcode, std::uint16_t sp) {
+  previousPc_ = pc;
   const auto next = machine_.Peek(static_cast<std::uint16_t>(pc + 1));
   if (stack_.Stepped(pc, opcode, next, sp, machine_.Pc(), machine_.Sp())) {
     Update();

@@ -79,6 +79,7 @@ class PlayRecorder : public GameObserver {
   CallStack stack_;
   std::uint32_t frame_ = 0;  // of the run
   std::uint16_t pc_ = 0;
+  std::uint16_t previousPc_ = 0;  // of the instruction that ran last
   std::uint16_t sp_ = 0;
   int playDepth_ = -1;        // the routine's frame in stack_, when inside it
   bool inPlay_ = false;       // inside it, and not in an interrupt taken within it

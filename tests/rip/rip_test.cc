@@ -12,6 +12,7 @@
 #include <string>
 
 #include "snapshot/snapshot.h"
+#include "support/json_value.h"
 #include "support/run_program.h"
 #include "test_games.h"
 
@@ -178,6 +179,27 @@ TEST(RipRefusals, NamesBytesTheWindowDidNotReach) {
   EXPECT_NE(outcome.refusal.find("the tracing window did not reach"), std::string::npos)
       << outcome.refusal;
   EXPECT_NE(outcome.refusal.find("give a longer --frames"), std::string::npos);
+}
+
+TEST(RipRom, EntriesAreReportedAndAGivenRomIsRun) {
+  GameOptions options = Game(GameKind::kInterrupt);
+  options.callsRom = true;
+  const TestGame game = MakeTestGame(options, LIBSPECTRUM_ID_SNAPSHOT_Z80);
+  const RipOutcome without = RipOf(game, "g.z80");
+  ASSERT_TRUE(without.ok) << without.refusal;
+  ASSERT_EQ(without.notes.size(), 1u);
+  EXPECT_EQ(without.notes[0], "the game entered the ROM at #028E (from " + Hex(testing::kRomCall) +
+                                  "), where without --rom a RET ran");
+  // A ROM image of the user's (here one the test makes: its keyboard scan a RET, its IM 1
+  // handler EI; RET) is run instead, and nothing is reported.
+  RipOptions withRom = ShortWindows();
+  withRom.rom.assign(16384, 0xFF);
+  withRom.rom[0x028E] = 0xC9;
+  withRom.rom[0x0038] = 0xFB;
+  withRom.rom[0x0039] = 0xC9;
+  const RipOutcome with = RipOf(game, "g.z80", withRom);
+  ASSERT_TRUE(with.ok) << with.refusal;
+  EXPECT_TRUE(with.notes.empty());
 }
 
 std::string ReadFile(const std::filesystem::path& path) {

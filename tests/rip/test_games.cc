@@ -118,6 +118,10 @@ TestGame MakeTestGame(const GameOptions& options, libspectrum_id_t type, bool co
   main.Label("main");
   main.Op({0x21, 0x00, 0x40, 0x34});        // LD HL,#4000; INC (HL): draw
   main.Op({0x01, 0xFE, 0xFE, 0xED, 0x78});  // LD BC,#FEFE; IN A,(C): the keyboard
+  if (options.callsRom) {
+    if (main.Here() != kRomCall) throw std::logic_error("the ROM call moved");
+    main.Op({0xCD, 0x8E, 0x02});  // CALL #028E, the ROM's keyboard scan
+  }
   if (options.kind == GameKind::kWritesPlayer) {
     // Every 16th frame a sound effect starts the music's notes again from the fifth.
     main.OpWord({0x21}, "tick")

@@ -31,7 +31,11 @@ struct GameOptions {
   GameKind kind = GameKind::kInterrupt;
   bool machine128 = false;  // 128K, the music in bank 4 paged in by the handler
   bool ay48 = true;         // a 48K machine with an AY interface (libspectrum's Melodik)
+  bool callsRom = false;    // the main loop calls the ROM's keyboard scan at #028E
 };
+
+// Where the main loop calls the ROM when GameOptions::callsRom.
+inline constexpr std::uint16_t kRomCall = 0x8009;
 
 struct TestGame {
   std::vector<std::uint8_t> snapshot;  // the file's bytes
