@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "rip/stub_code.h"
+
 namespace kestrune::rip {
 
 namespace {
@@ -26,11 +28,35 @@ bool SayableText(const std::string& text) {
   return text.empty() || (text.front() != ' ' && text.back() != ' ');
 }
 
+// An address as scripts write one: decimal, or hexadecimal after "#", "$" or "0x".
+bool ParseAddress(const std::string& text, std::uint16_t& out) {
+  std::string digits = text;
+  int base = 10;
+  for (const char* prefix : {"#", "$", "0x", "0X"}) {
+    if (digits.rfind(prefix, 0) == 0) {
+      digits = digits.substr(std::string(prefix).size());
+      base = 16;
+      break;
+    }
+  }
+  unsigned value = 0;
+  const auto [end, error] =
+      std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
+  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
+      value > 0xFFFF) {
+    return false;
+  }
+  out = static_cast<std::uint16_t>(value);
+  return true;
+}
+
 }  // namespace
 
 std::string RipUsageText() {
   return "usage: kestrune-rip SNAPSHOT [-o DIR] [--frames N] [--verify-frames N] [--rom FILE]\n"
-         "                   [--name TEXT] [--author TEXT] [--misc TEXT] [--json] [--force]\n";
+         "                   [--init ADDR [--songs N]] [--name TEXT] [--author TEXT] [--misc "
+         "TEXT]\n"
+         "                   [--json] [--force]\n";
 }
 
 std::string RipHelpText() {
@@ -48,7 +74,11 @@ std::string RipHelpText() {
          "                      loop when longer)\n"
          "  --rom FILE          a ROM image of the machine (none is shipped; without one an IM 1\n"
          "                      interrupt returns at once and code entering the ROM is reported)\n"
-         "  --name, --author, --misc TEXT   the texts of the file (none when not given)\n"
+         "  --init ADDR         the game's routine that starts a song from its beginning (the\n"
+         "                      song in A): the rip's song starts through it\n"
+         "  --songs N           with --init: N songs, A = 0 to N-1, one song of the file each\n"
+         "  --name, --author, --misc TEXT   the texts of the file (none when not given; --name\n"
+         "                      names the song of a one-song rip)\n"
          "  --json              the trace's findings as one JSON object on standard output\n"
          "  --force             replace files of those names\n"
          "  --help, -h, --version\n"
@@ -102,6 +132,16 @@ RipArguments ParseRipArguments(const std::vector<std::string>& arguments) {
         if (!ParseCount(value, 1, 30 * 60 * 50, parsed.options.verifyFrames)) {
           return fail("--verify-frames takes a number of frames from 1 to 90000");
         }
+      } else if (arg == "--init") {
+        std::uint16_t address = 0;
+        if (!ParseAddress(value, address)) {
+          return fail("--init takes an address: #C000, $C000, 0xC000 or 49152");
+        }
+        parsed.options.songInit = address;
+      } else if (arg == "--songs") {
+        if (!ParseCount(value, 1, kMaxSongs, parsed.options.songs)) {
+          return fail("--songs takes a number of songs from 1 to " + std::to_string(kMaxSongs));
+        }
       } else if (arg == "--name" || arg == "--author" || arg == "--misc") {
         if (!SayableText(value)) {
           return fail(arg + " takes a text without control characters or blanks at its ends");
@@ -118,6 +158,12 @@ RipArguments ParseRipArguments(const std::vector<std::string>& arguments) {
     parsed.snapshot = arg;
   }
   if (parsed.snapshot.empty()) return fail("no snapshot named");
+  if (parsed.options.songs > 1 && !parsed.options.songInit) {
+    return fail("--songs needs --init, the routine that starts each song");
+  }
+  if (parsed.options.songs > 1 && !parsed.options.name.empty()) {
+    return fail("--name names the song of a one-song rip; the songs of --songs keep none");
+  }
   return parsed;
 }
 

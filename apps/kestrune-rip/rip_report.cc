@@ -123,7 +123,7 @@ std::string FindingsJson(const std::string& file, const snapshot::Snapshot& snap
               ",\"address\":" + Quoted(HexAddress(plan.blocks[i].address)) +
               ",\"length\":" + std::to_string(plan.blocks[i].bytes.size()) + "}";
     }
-    json += "],\"init\":" + Quoted(HexAddress(plan.stub.init)) +
+    json += "],\"init\":" + Quoted(HexAddress(plan.stub.inits.front())) +
             ",\"interrupt\":" + Quoted(HexAddress(plan.stub.interrupt)) +
             ",\"stack\":" + Quoted(HexAddress(plan.stack));
   }

@@ -165,6 +165,20 @@ std::uint8_t GameMachine::In(std::uint16_t port) {
   return 0xFF;
 }
 
+void GameMachine::InjectCall(std::uint16_t routine, std::uint8_t a) {
+  Z80EX_CONTEXT* const cpu = Cpu(cpu_);
+  const std::uint16_t pc = Pc();
+  const auto sp = static_cast<std::uint16_t>(Sp() - 2);
+  for (std::uint16_t i = 0; i < 2; ++i) {
+    const std::uint32_t physical = PhysicalOf(static_cast<std::uint16_t>(sp + i));
+    if (physical < kRomBase) memory_[physical] = static_cast<std::uint8_t>(pc >> (8 * i));
+  }
+  z80ex_set_reg(cpu, regSP, sp);
+  z80ex_set_reg(cpu, regPC, routine);
+  const std::uint16_t af = z80ex_get_reg(cpu, regAF);
+  z80ex_set_reg(cpu, regAF, static_cast<std::uint16_t>(a << 8 | (af & 0xFF)));
+}
+
 std::uint16_t GameMachine::Pc() const { return z80ex_get_reg(Cpu(cpu_), regPC); }
 std::uint16_t GameMachine::Sp() const { return z80ex_get_reg(Cpu(cpu_), regSP); }
 

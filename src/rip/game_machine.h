@@ -59,6 +59,9 @@ class GameMachine {
   // the interrupt there when interrupts are enabled.
   void RunFrame();
   const GameFrameSound& lastSound() const { return lastSound_; }
+  // Between two instructions: calls `routine` with A = `a`, as a CALL at the current PC would,
+  // so that the program goes on where it was once the routine returns.
+  void InjectCall(std::uint16_t routine, std::uint8_t a);
   std::uint64_t framesRun() const { return frames_; }
 
   std::uint16_t Pc() const;

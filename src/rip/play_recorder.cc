@@ -13,8 +13,9 @@ std::uint32_t PageOf(std::uint32_t physical) { return physical / 16384; }
 
 }  // namespace
 
-PlayRecorder::PlayRecorder(GameMachine& machine, std::uint16_t entry)
-    : machine_(machine), entry_(entry) {
+PlayRecorder::PlayRecorder(GameMachine& machine, std::uint16_t entry,
+                           std::optional<SongStart> start)
+    : machine_(machine), entry_(entry), start_(start), started_(!start) {
   play_.firstUse.assign(kPhysicalSize, kNever);
   play_.outsideWrites.assign(kPhysicalSize, OutsideWrite{});
   play_.constantRegister.fill(true);
@@ -27,7 +28,7 @@ void PlayRecorder::Use(std::uint16_t address, std::uint32_t physical) {
     const auto fromSp = static_cast<std::uint16_t>(address - (sp_ - 2));
     if (fromSp < static_cast<std::uint16_t>(below + 4)) return;
   }
-  const std::uint32_t frame = frame_ - *play_.firstCallFrame;
+  const std::uint32_t frame = play_.firstCallFrame ? frame_ - *play_.firstCallFrame : 0;
   if (play_.firstUse[physical] == kNever) play_.firstUse[physical] = frame;
   play_.slotPages[address >> 14] |= static_cast<std::uint16_t>(1u << PageOf(physical));
 }
@@ -74,6 +75,17 @@ void PlayRecorder::Stepping(std::uint16_t pc, std::uint16_t sp) {
   }
 }
 
+void PlayRecorder::StartSong() {
+  machine_.InjectCall(start_->routine, start_->song);
+  started_ = true;
+  callSp_ = machine_.Sp();
+  play_.memoryAtFirstCall = machine_.physical();
+  play_.ayAtFirstCall = machine_.ay();
+  play_.aySelectedAtFirstCall = machine_.aySelected();
+  stack_.Push(CallFrame{start_->routine, callSp_, pc_, false});
+  startDepth_ = static_cast<int>(stack_.frames().size() - 1);
+}
+
 void PlayRecorder::Entered() {
   const snapshot::Registers regs = machine_.CpuRegisters();
   callSp_ = machine_.Sp();
@@ -82,9 +94,11 @@ void PlayRecorder::Entered() {
     play_.firstCallFrame = frame_;
     play_.entryRegisters = regs;
     play_.entrySp = callSp_;
-    play_.memoryAtFirstCall = machine_.physical();
-    play_.ayAtFirstCall = machine_.ay();
-    play_.aySelectedAtFirstCall = machine_.aySelected();
+    if (!start_) {
+      play_.memoryAtFirstCall = machine_.physical();
+      play_.ayAtFirstCall = machine_.ay();
+      play_.aySelectedAtFirstCall = machine_.aySelected();
+    }
     return;
   }
   for (std::size_t i = 0; i < regs.size(); ++i) {
@@ -92,21 +106,41 @@ void PlayRecorder::Entered() {
   }
 }
 
+namespace {
+
+// `depth` while the frame there is still the one of `entry`; -1 once it is gone.
+int StillThere(const std::vector<CallFrame>& frames, int depth, std::uint16_t entry) {
+  if (depth < 0 || static_cast<std::size_t>(depth) >= frames.size() ||
+      frames[static_cast<std::size_t>(depth)].entry != entry) {
+    return -1;
+  }
+  return depth;
+}
+
+// Whether the CPU runs within the frame at `depth` itself, not in an interrupt taken within it.
+bool Inside(const std::vector<CallFrame>& frames, int depth) {
+  if (depth < 0) return false;
+  for (std::size_t i = static_cast<std::size_t>(depth + 1); i < frames.size(); ++i) {
+    if (frames[i].interrupt) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void PlayRecorder::Update() {
   const auto& frames = stack_.frames();
-  if (playDepth_ >= 0 && (static_cast<std::size_t>(playDepth_) >= frames.size() ||
-                          frames[static_cast<std::size_t>(playDepth_)].entry != entry_)) {
-    playDepth_ = -1;
+  const bool wasInPlay = playDepth_ >= 0;
+  playDepth_ = StillThere(frames, playDepth_, entry_);
+  if (start_) startDepth_ = StillThere(frames, startDepth_, start_->routine);
+  if (wasInPlay && playDepth_ < 0 && !started_) {
+    StartSong();  // the play routine has just returned: the song starts from here
   }
   if (playDepth_ < 0 && !frames.empty() && frames.back().entry == entry_) {
     playDepth_ = static_cast<int>(frames.size() - 1);
-    Entered();
+    if (started_) Entered();
   }
-  inPlay_ = playDepth_ >= 0;
-  for (std::size_t i = static_cast<std::size_t>(playDepth_ + 1); inPlay_ && i < frames.size();
-       ++i) {
-    if (frames[i].interrupt) inPlay_ = false;
-  }
+  inPlay_ = started_ && (Inside(frames, playDepth_) || Inside(frames, startDepth_));
 }
 
 void PlayRecorder::Stepped(std::uint16_t pc, std::uint8_t opcode, std::uint16_t sp) {

@@ -32,7 +32,8 @@ struct RecordedPlay {
   std::array<bool, 18> constantRegister{};
   std::uint16_t entrySp = 0;     // SP at the first entry (pointing at the return address)
   std::uint16_t stackDepth = 0;  // the most bytes it used below its return address
-  std::vector<std::uint8_t> memoryAtFirstCall;  // all physical bytes, at the first entry
+  // All physical bytes, at the first entry (with a SongStart: when the song's routine was called).
+  std::vector<std::uint8_t> memoryAtFirstCall;
   length::AyRegisters ayAtFirstCall{};
   std::uint8_t aySelectedAtFirstCall = 0;
   // Per physical byte: the first frame (counted from the first call's frame) the routine used
@@ -52,9 +53,17 @@ struct RecordedPlay {
   std::vector<GameFrameSound> sounds;
 };
 
+// A song's start: the game's routine called with A = song once the play routine has returned for
+// the first time; from then on the recording is of that song.
+struct SongStart {
+  std::uint16_t routine = 0;
+  std::uint8_t song = 0;
+};
+
 class PlayRecorder : public GameObserver {
  public:
-  PlayRecorder(GameMachine& machine, std::uint16_t entry);
+  PlayRecorder(GameMachine& machine, std::uint16_t entry,
+               std::optional<SongStart> start = std::nullopt);
 
   void Fetched(std::uint16_t address, std::uint32_t physical) override;
   void Read(std::uint16_t address, std::uint32_t physical) override;
@@ -71,6 +80,7 @@ class PlayRecorder : public GameObserver {
 
  private:
   void Entered();
+  void StartSong();
   void Update();
   void Use(std::uint16_t address, std::uint32_t physical);
 
@@ -81,6 +91,9 @@ class PlayRecorder : public GameObserver {
   std::uint16_t pc_ = 0;
   std::uint16_t previousPc_ = 0;  // of the instruction that ran last
   std::uint16_t sp_ = 0;
+  std::optional<SongStart> start_;
+  bool started_ = false;      // the song's routine was called (or none is to be)
+  int startDepth_ = -1;       // its frame in stack_, while inside it
   int playDepth_ = -1;        // the routine's frame in stack_, when inside it
   bool inPlay_ = false;       // inside it, and not in an interrupt taken within it
   std::uint16_t callSp_ = 0;  // the current call's SP at entry

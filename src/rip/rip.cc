@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "builder/block_files.h"
 #include "builder/pipeline.h"
@@ -31,24 +32,29 @@ std::string RomNote(const RomEntry& entry) {
          HexAddress(entry.from) + "), where without --rom a RET ran";
 }
 
-std::string Script(const RipOptions& options, const RipPlan& plan, std::uint16_t length,
-                   std::uint16_t fade) {
+// The script: the texts given, then each song with its length and fade, the stub's entries and
+// the blocks, which every song shares.
+std::string Script(const RipOptions& options, const RipPlan& plan,
+                   const std::vector<length::LengthResult>& lengths) {
   std::string script;
   auto line = [&script](std::string_view key, const std::string& value) {
     script.append(key).append(" = ").append(value).append("\r\n");
   };
   if (!options.author.empty()) line("author", options.author);
   if (!options.misc.empty()) line("misc", options.misc);
-  script += "newsong\r\n";
-  if (!options.name.empty()) line("name", options.name);
-  line("songlength", TimeValue(length));
-  line("fadelength", TimeValue(fade));
-  line("stack", AddressValue(plan.stack));
-  line("init", AddressValue(plan.stub.init));
-  line("interrupt", AddressValue(plan.stub.interrupt));
-  for (const RipBlock& block : plan.blocks) {
-    line("codename", block.fileName);
-    line("codeaddress", AddressValue(block.address));
+  for (std::size_t song = 0; song < plan.stub.inits.size(); ++song) {
+    script += "newsong\r\n";
+    if (!options.name.empty()) line("name", options.name);
+    const length::LengthResult* found = song < lengths.size() ? &lengths[song] : nullptr;
+    line("songlength", TimeValue(found ? found->suggestedLengthFrames : 1));
+    line("fadelength", TimeValue(found ? found->suggestedFadeFrames : 0));
+    line("stack", AddressValue(plan.stack));
+    line("init", AddressValue(plan.stub.inits[song]));
+    line("interrupt", AddressValue(plan.stub.interrupt));
+    for (const RipBlock& block : plan.blocks) {
+      line("codename", block.fileName);
+      line("codeaddress", AddressValue(block.address));
+    }
   }
   return script;
 }
@@ -59,9 +65,9 @@ Result<std::string> Build(const std::string& script, const RipPlan& plan) {
   return BuildAyImage(script, files);
 }
 
-length::SongImage SongOf(const AyFile& file) {
+length::SongImage SongOf(const AyFile& file, std::size_t index) {
   length::SongImage song;
-  const AySong& first = file.songs.front();
+  const AySong& first = file.songs.at(index);
   song.init = first.points.init;
   song.interrupt = first.points.interrupt;
   song.stack = first.points.stack;
@@ -175,18 +181,44 @@ RipOutcome Rip(const snapshot::Snapshot& snap, const RipOptions& options) {
                             " the AY writes lie within " + HexAddress(entry) + " instead");
   }
 
-  // The second run records what the routine uses, from the snapshot's moment again.
-  GameMachine machine(snap, options.rom);
-  PlayRecorder recorder(machine, *finding.entry);
-  machine.SetObserver(&recorder);
-  for (std::uint32_t frame = 0; frame < options.traceFrames; ++frame) {
-    machine.RunFrame();
-    recorder.EndFrame();
+  // The second run records what the routine uses, from the snapshot's moment again: once, or
+  // once for each song started through the song's routine.
+  const std::uint32_t songs = options.songInit ? options.songs : 1;
+  struct Recording {
+    std::unique_ptr<GameMachine> machine;
+    std::unique_ptr<PlayRecorder> recorder;
+  };
+  std::vector<Recording> recordings;
+  std::vector<const RecordedPlay*> plays;
+  for (std::uint32_t song = 0; song < songs; ++song) {
+    Recording recording;
+    recording.machine = std::make_unique<GameMachine>(snap, options.rom);
+    std::optional<SongStart> start;
+    if (options.songInit) start = SongStart{*options.songInit, static_cast<std::uint8_t>(song)};
+    recording.recorder = std::make_unique<PlayRecorder>(*recording.machine, *finding.entry, start);
+    recording.machine->SetObserver(recording.recorder.get());
+    for (std::uint32_t frame = 0; frame < options.traceFrames; ++frame) {
+      recording.machine->RunFrame();
+      recording.recorder->EndFrame();
+    }
+    plays.push_back(&recording.recorder->recorded());
+    recordings.push_back(std::move(recording));
   }
-  const RecordedPlay& play = recorder.recorded();
+  const RecordedPlay& play = *plays.front();
   outcome.firstCallFrame = play.firstCallFrame;
-  const std::uint32_t traced = play.firstCallFrame ? options.traceFrames - *play.firstCallFrame : 0;
-  PlanResult planned = PlanRip(play, *finding.entry, traced);
+  if (!play.firstCallFrame || play.firstCallFrame >= options.traceFrames) {
+    outcome.refusal = "the play routine " + HexAddress(*finding.entry) +
+                      " is not called again after the snapshot's moment" +
+                      (options.songInit ? " and the song's start" : "");
+    return outcome;
+  }
+  const std::uint32_t traced = options.traceFrames - *play.firstCallFrame;
+  MergedSongs merged = MergeSongs(plays, traced);
+  if (!merged.play) {
+    outcome.refusal = merged.refusal;
+    return outcome;
+  }
+  PlanResult planned = PlanRip(*merged.play, *finding.entry, traced, options.songInit, songs);
   if (!planned.plan) {
     outcome.refusal = planned.refusal;
     return outcome;
@@ -194,51 +226,59 @@ RipOutcome Rip(const snapshot::Snapshot& snap, const RipOptions& options) {
   outcome.plan = std::move(planned.plan);
   const RipPlan& plan = *outcome.plan;
 
-  // The song's length, from the built file.
-  std::string script = Script(options, plan, 1, 0);
+  // Each song's length, from the built file.
+  std::string script = Script(options, plan, {});
   Result<std::string> image = Build(script, plan);
   if (!image.ok()) {
     outcome.refusal = "the built script does not build: " + image.status().message();
     return outcome;
   }
   AyReadResult read = ReadAyFile(image.value());
-  if (!read.file || read.file->songs.empty()) {
+  if (!read.file || read.file->songs.size() != songs) {
     outcome.refusal = "the built .ay cannot be read back";
     return outcome;
   }
-  const length::SongImage song = SongOf(*read.file);
-  outcome.length = length::FindSongLength(song, length::LengthOptions{});
-  script = Script(options, plan, outcome.length.suggestedLengthFrames,
-                  outcome.length.suggestedFadeFrames);
+  for (std::uint32_t song = 0; song < songs; ++song) {
+    outcome.lengths.push_back(
+        length::FindSongLength(SongOf(*read.file, song), length::LengthOptions{}));
+  }
+  outcome.length = outcome.lengths.front();
+  script = Script(options, plan, outcome.lengths);
   image = Build(script, plan);
   if (!image.ok()) {
     outcome.refusal = "the built script does not build: " + image.status().message();
     return outcome;
   }
-
-  // The proof: the built file beside the game, frame for frame.
-  std::uint32_t frames = options.verifyFrames;
-  if (outcome.length.end == length::EndKind::kLoop) {
-    frames = std::max(frames, outcome.length.introFrames + outcome.length.loopFrames);
-  }
-  frames = std::min(frames, kMaxVerifyFrames);
-  while (play.sounds.size() < frames) {
-    machine.RunFrame();
-    recorder.EndFrame();
-  }
-  outcome.gameFramesRun += machine.framesRun();
-  RecordedSound game(play.sounds);
   read = ReadAyFile(image.value());
-  PlayerSound ay(SongOf(*read.file));
-  const std::optional<SoundDifference> difference = FirstDifference(game, ay, frames);
-  if (difference) {
-    std::string why = Diagnose(play, plan, difference->frame, traced);
-    if (why.empty()) why = difference->why;
-    outcome.verifiedFrames = difference->frame;
-    outcome.refusal = "frame " + std::to_string(difference->frame) + " differs: " + why;
-    return outcome;
+
+  // The proof: the built file beside the game, frame for frame, each song.
+  for (std::uint32_t song = 0; song < songs; ++song) {
+    const length::LengthResult& found = outcome.lengths[song];
+    std::uint32_t frames = options.verifyFrames;
+    if (found.end == length::EndKind::kLoop) {
+      frames = std::max(frames, found.introFrames + found.loopFrames);
+    }
+    frames = std::min(frames, kMaxVerifyFrames);
+    Recording& recording = recordings[song];
+    const RecordedPlay& recorded = recording.recorder->recorded();
+    while (recorded.sounds.size() < frames) {
+      recording.machine->RunFrame();
+      recording.recorder->EndFrame();
+    }
+    outcome.gameFramesRun += recording.machine->framesRun();
+    RecordedSound game(recorded.sounds);
+    PlayerSound ay(SongOf(*read.file, song));
+    const std::optional<SoundDifference> difference = FirstDifference(game, ay, frames);
+    if (difference) {
+      std::string why = Diagnose(recorded, plan, difference->frame, traced);
+      if (why.empty()) why = difference->why;
+      outcome.verifiedFrames = difference->frame;
+      outcome.refusal = (songs > 1 ? "song " + std::to_string(song) + ": " : std::string()) +
+                        "frame " + std::to_string(difference->frame) + " differs: " + why;
+      return outcome;
+    }
+    outcome.verifiedFrames = song == 0 ? frames : std::min(outcome.verifiedFrames, frames);
   }
-  outcome.verifiedFrames = frames;
   outcome.script = std::move(script);
   outcome.ay = std::move(image).value();
   outcome.ok = true;

@@ -24,6 +24,10 @@ struct RipOptions {
   std::string author;
   std::string misc;
   std::vector<std::uint8_t> rom;  // a ROM image the user has, or empty
+  // The game's routine that starts a song from its beginning, given the song in A; each of
+  // `songs` songs (A = 0 to songs - 1) becomes a song of the file.
+  std::optional<std::uint16_t> songInit;
+  std::uint32_t songs = 1;
 };
 
 struct RipOutcome {
@@ -33,9 +37,10 @@ struct RipOutcome {
   PlayFinding finding;
   std::optional<std::uint32_t> firstCallFrame;
   std::optional<RipPlan> plan;
-  length::LengthResult length;
-  std::string script;  // the description script, CR LF
-  std::string ay;      // the .ay file it builds
+  length::LengthResult length;                // the first song's
+  std::vector<length::LengthResult> lengths;  // each song's
+  std::string script;                         // the description script, CR LF
+  std::string ay;                             // the .ay file it builds
   std::uint32_t verifiedFrames = 0;
   std::uint64_t gameFramesRun = 0;
 };

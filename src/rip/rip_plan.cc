@@ -1,5 +1,6 @@
 #include "rip/rip_plan.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 
@@ -51,7 +52,42 @@ struct Range {
 
 }  // namespace
 
-PlanResult PlanRip(const RecordedPlay& play, std::uint16_t entry, std::uint32_t traceFrames) {
+MergedSongs MergeSongs(const std::vector<const RecordedPlay*>& songs, std::uint32_t traceFrames) {
+  MergedSongs merged;
+  RecordedPlay play = *songs.front();
+  const auto pattern = CallPattern(play.callsPerFrame, traceFrames);
+  for (std::size_t song = 1; song < songs.size(); ++song) {
+    const RecordedPlay& other = *songs[song];
+    if (!other.firstCallFrame) {
+      merged.refusal = "song " + std::to_string(song) + " never calls the play routine";
+      return merged;
+    }
+    if (other.memoryAtFirstCall != play.memoryAtFirstCall) {
+      merged.refusal = "song " + std::to_string(song) + " starts from other memory than song 0";
+      return merged;
+    }
+    if (CallPattern(other.callsPerFrame, traceFrames) != pattern) {
+      merged.refusal =
+          "song " + std::to_string(song) + " calls the play routine in another pattern than song 0";
+      return merged;
+    }
+    for (std::size_t i = 0; i < play.firstUse.size(); ++i) {
+      play.firstUse[i] = std::min(play.firstUse[i], other.firstUse[i]);
+    }
+    for (std::size_t slot = 0; slot < 4; ++slot) play.slotPages[slot] |= other.slotPages[slot];
+    for (std::size_t i = 0; i < play.constantRegister.size(); ++i) {
+      play.constantRegister[i] = play.constantRegister[i] && other.constantRegister[i] &&
+                                 play.entryRegisters[i] == other.entryRegisters[i];
+    }
+    play.stackDepth = std::max(play.stackDepth, other.stackDepth);
+    if (!play.romEntry) play.romEntry = other.romEntry;
+  }
+  merged.play = std::move(play);
+  return merged;
+}
+
+PlanResult PlanRip(const RecordedPlay& play, std::uint16_t entry, std::uint32_t traceFrames,
+                   std::optional<std::uint16_t> songInit, std::uint32_t songs) {
   PlanResult result;
   if (!play.firstCallFrame) {
     result.refusal =
@@ -115,8 +151,9 @@ PlanResult PlanRip(const RecordedPlay& play, std::uint16_t entry, std::uint32_t 
   for (std::size_t index = 0; index < 10; ++index) {
     if (play.constantRegister[index]) plan.registers.push_back({index, play.entryRegisters[index]});
   }
-  StubRequest request{entry, play.ayAtFirstCall, play.aySelectedAtFirstCall, plan.registers,
-                      plan.callsPerFrame};
+  StubRequest request{entry,          play.ayAtFirstCall, play.aySelectedAtFirstCall,
+                      plan.registers, plan.callsPerFrame, songInit,
+                      songs};
   const std::size_t stubLength = MakeStub(request, 0).bytes.size();
   const std::uint32_t need =
       static_cast<std::uint32_t>(stubLength) + play.stackDepth + kStackMargin;

@@ -40,8 +40,20 @@ struct PlanResult {
 inline constexpr std::size_t kBlockGap = 256;
 
 // The plan from a recording whose tracing window covered `traceFrames` frames from the first
-// call's frame on: the blocks hold the bytes the routine used within them.
-PlanResult PlanRip(const RecordedPlay& play, std::uint16_t entry, std::uint32_t traceFrames);
+// call's frame on: the blocks hold the bytes the routine used within them. With `songInit`, the
+// stub starts `songs` songs through it.
+PlanResult PlanRip(const RecordedPlay& play, std::uint16_t entry, std::uint32_t traceFrames,
+                   std::optional<std::uint16_t> songInit = std::nullopt, std::uint32_t songs = 1);
+
+// The recordings of several songs as one, for PlanRip: every byte any of them used (first used
+// when first in any), the banks of all, the registers that all entered with one value, the
+// deepest stack. Fails, saying why, when the songs start from different memory or call the
+// routine in different patterns.
+struct MergedSongs {
+  std::optional<RecordedPlay> play;
+  std::string refusal;
+};
+MergedSongs MergeSongs(const std::vector<const RecordedPlay*>& songs, std::uint32_t traceFrames);
 
 }  // namespace kestrune::rip
 

@@ -60,14 +60,28 @@ const char* RegisterName(std::size_t index) {
 Stub MakeStub(const StubRequest& request, std::uint16_t at) {
   Emitter out(at);
   Stub stub;
-  stub.init = out.Here();
-  out.Bytes({0x01, 0xFD, 0xFF});  // LD BC,#FFFD
+  const std::uint32_t songs = request.songInit ? request.songs : 1;
+  std::vector<std::size_t> jumps;
+  for (std::uint32_t song = 0; request.songInit && song < songs; ++song) {
+    stub.inits.push_back(out.Here());
+    out.Bytes({0x3E, song, 0x18, 0});  // LD A,song; JR common
+    jumps.push_back(out.Offset() - 1);
+  }
+  if (!request.songInit) stub.inits.push_back(out.Here());
+  for (const std::size_t jump : jumps) out.PatchByte(jump, out.Offset() - (jump + 1));
+  if (request.songInit) out.Byte(0xF5);  // PUSH AF: the song's number
+  out.Bytes({0x01, 0xFD, 0xFF});         // LD BC,#FFFD
   for (int reg = 0; reg < kSoundRegisters; ++reg) {
     out.Bytes({0x3E, static_cast<unsigned>(reg), 0xED, 0x79});  // LD A,reg; OUT (C),A
     out.Bytes({0x06, 0xBF, 0x3E, request.ay[static_cast<std::size_t>(reg)], 0xED, 0x79});
     out.Bytes({0x06, 0xFF});  // LD B,#BF; LD A,value; OUT (C),A; LD B,#FF
   }
-  out.Bytes({0x3E, request.aySelected, 0xED, 0x79, 0xC9});  // select as it was; RET
+  out.Bytes({0x3E, request.aySelected, 0xED, 0x79});  // select the register as it was
+  if (request.songInit) {
+    out.Bytes({0xF1, 0xC3, Low(*request.songInit), High(*request.songInit)});  // POP AF; JP init
+  } else {
+    out.Byte(0xC9);
+  }
 
   stub.interrupt = out.Here();
   out.Byte(0x2A);  // LD HL,(pointer): this frame's entry of the table

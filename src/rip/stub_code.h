@@ -5,6 +5,7 @@
 #define KESTRUNE_RIP_STUB_CODE_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,12 +27,19 @@ struct StubRequest {
   std::vector<SetRegister> registers;
   // The calls in each frame, repeating: {1} at 50 Hz, {1, 0} at 25 Hz, {2} twice a frame.
   std::vector<std::uint8_t> callsPerFrame;
+  // The game's routine that starts song A, and the songs: the init of song k then sets the AY
+  // and jumps to it with A = k. None: the one init sets the AY and returns.
+  std::optional<std::uint16_t> songInit;
+  std::uint32_t songs = 1;
 };
 
+// The most songs a stub starts (each init entry reaches the common part with a JR).
+inline constexpr std::uint32_t kMaxSongs = 32;
+
 struct Stub {
-  std::string bytes;       // loaded at the address it was made for
-  std::uint16_t init = 0;  // its two entry points
-  std::uint16_t interrupt = 0;
+  std::string bytes;                 // loaded at the address it was made for
+  std::vector<std::uint16_t> inits;  // its entry points: each song's init ...
+  std::uint16_t interrupt = 0;       // ... and the interrupt routine of them all
 };
 
 // The stub's bytes for load address `at`; its length does not depend on `at`.

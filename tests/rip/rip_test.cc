@@ -11,6 +11,8 @@
 #include <iterator>
 #include <string>
 
+#include "format/ay_reader.h"
+#include "rip/sound_comparison.h"
 #include "snapshot/snapshot.h"
 #include "support/json_value.h"
 #include "support/run_program.h"
@@ -179,6 +181,48 @@ TEST(RipRefusals, NamesBytesTheWindowDidNotReach) {
   EXPECT_NE(outcome.refusal.find("the tracing window did not reach"), std::string::npos)
       << outcome.refusal;
   EXPECT_NE(outcome.refusal.find("give a longer --frames"), std::string::npos);
+}
+
+TEST(RipSongs, EachStartsThroughTheGamesRoutine) {
+  for (const bool machine128 : {false, true}) {
+    const TestGame game =
+        MakeTestGame(Game(GameKind::kInterrupt, machine128), LIBSPECTRUM_ID_SNAPSHOT_Z80);
+    RipOptions options = ShortWindows();
+    options.songInit = game.songInit;
+    options.songs = 3;
+    const RipOutcome outcome = RipOf(game, "g.z80", options);
+    ASSERT_TRUE(outcome.ok) << outcome.refusal;
+    ASSERT_EQ(outcome.plan->stub.inits.size(), 3u);
+    EXPECT_TRUE(BlocksHold(*outcome.plan, game.songInit)) << "the game's routine is the player's";
+    std::size_t songs = 0;
+    for (std::size_t at = outcome.script.find("newsong"); at != std::string::npos;
+         at = outcome.script.find("newsong", at + 1)) {
+      ++songs;
+    }
+    EXPECT_EQ(songs, 3u);
+    // Each song plays the table from its own note on: the files' songs differ, each verified.
+    for (std::size_t song = 0; song < 3; ++song) {
+      EXPECT_NE(outcome.script.find("init = " + Hex(outcome.plan->stub.inits[song])),
+                std::string::npos);
+    }
+    EXPECT_EQ(outcome.lengths.size(), 3u);
+    const AyReadResult read = ReadAyFile(outcome.ay);
+    ASSERT_TRUE(read.file);
+    auto song = [&read](std::size_t index) {
+      const AySong& entry = read.file->songs.at(index);
+      length::SongImage image;
+      image.init = entry.points.init;
+      image.interrupt = entry.points.interrupt;
+      image.stack = entry.points.stack;
+      for (const AyBlock& block : entry.blocks) {
+        image.blocks.push_back({block.entry.address, {block.data.begin(), block.data.end()}});
+      }
+      return image;
+    };
+    PlayerSound first(song(0));
+    PlayerSound second(song(1));
+    EXPECT_TRUE(FirstDifference(first, second, 1)) << "songs 0 and 1 start on other notes";
+  }
 }
 
 TEST(RipRom, EntriesAreReportedAndAGivenRomIsRun) {

@@ -45,6 +45,9 @@ Z80Emitter Music(std::uint16_t at, bool viaIy) {
   z.Op({0x3E, 0x3E});  // LD A,#3E: tone A only
   AyWrite(z, 7);
   z.Op({0xC9});
+  z.Label("init").OpWord({0x21}, "notes");               // LD HL,notes
+  z.Op({0x5F, 0x16, 0x00, 0x19}).OpWord({0x22}, "pos");  // LD E,A; LD D,0; ADD HL,DE; LD (pos),HL
+  z.Op({0xC9});
   z.Label("pos").Word("notes");
   z.Label("notes").Op({10, 20, 30, 40, 50, 60, 70, 80, 0});
   return z;
@@ -98,6 +101,9 @@ TestGame MakeTestGame(const GameOptions& options, libspectrum_id_t type, bool co
   }
   game.play = music.Address("play");
   game.notePointer = music.Address("pos");
+  if (options.kind != GameKind::kTwoBanks && options.kind != GameKind::kSilent) {
+    game.songInit = music.Address("init");
+  }
   if (music128) {
     memory.Put(4, musicAt, music.Finish());
     // What bank 0 holds at the music's address: a routine that writes other notes, so that a

@@ -43,6 +43,8 @@ struct TestGame {
   std::uint16_t playCall = 0;          // the CALL that enters it
   std::uint16_t notePointer = 0;       // the music's variable: its note pointer
   std::uint16_t mainLoopWrite = 0;     // kWritesPlayer: the instruction that writes it
+  // The music's init: song A starts at note A of the table. The game never calls it.
+  std::uint16_t songInit = 0;
 };
 
 // The game in the format `type` (LIBSPECTRUM_ID_SNAPSHOT_Z80, _SNA, _SZX); `compress` for the
