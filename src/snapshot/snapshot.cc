@@ -193,7 +193,7 @@ SnapshotRead ReadSnapshot(std::span<const std::uint8_t> bytes, std::string_view 
     out.ram[bank].assign(page, page + kBankSize);
   }
   if (out.ram[5].empty()) {
-    result.error = "the snapshot holds no RAM at #4000";
+    result.error = "it holds no RAM at #4000: no snapshot, or one cut short";
     return result;
   }
   result.ok = true;
