@@ -80,41 +80,57 @@ length::SongImage SongOf(const AyFile& file, std::size_t index) {
   return song;
 }
 
-// Why frame `frame` (from the first call's) of the .ay differs from the game's, as far as the
-// recording tells: bytes the tracing window did not reach, the game's writes into the player's
-// bytes, the game's own AY writes.
-std::string Diagnose(const RecordedPlay& play, const RipPlan& plan, std::uint32_t frame,
-                     std::uint32_t traceFrames) {
-  const std::uint32_t first = *play.firstCallFrame;
-  std::vector<std::string> late;
+std::string Join(const std::vector<std::string>& items) {
+  std::string text;
+  for (const std::string& item : items) text += std::string(text.empty() ? "" : ", ") + item;
+  return text;
+}
+
+// The player's bytes (its blocks' bytes it used) that the game wrote outside the routine up to
+// frame `frame` (from the first call's), and those the routine first used from frame
+// `traceFrames` on, up to `frame`: at most kNamedBytes of each.
+struct ByteFindings {
   std::vector<std::string> written;
+  std::vector<std::string> late;
+};
+
+ByteFindings FindBytes(const RecordedPlay& play, const RipPlan& plan, std::uint32_t frame,
+                       std::uint32_t traceFrames) {
+  ByteFindings found;
+  const std::uint32_t first = *play.firstCallFrame;
   for (std::uint32_t address = 0x4000; address < 65536; ++address) {
     const int page = plan.slotPage[address / 16384];
     if (page < 0 || page >= 8) continue;
     const std::uint32_t physical = static_cast<std::uint32_t>(page) * 16384 + address % 16384;
     const std::uint32_t use = play.firstUse[physical];
     if (use == kNever) continue;
-    if (use >= traceFrames && use <= frame && late.size() < kNamedBytes) {
-      late.push_back(HexAddress(address) + " (frame " + std::to_string(use) + ")");
+    if (use >= traceFrames && use <= frame && found.late.size() < kNamedBytes) {
+      found.late.push_back(HexAddress(address) + " (frame " + std::to_string(use) + ")");
     }
     const OutsideWrite& write = play.outsideWrites[physical];
-    if (write.frame != kNever && write.frame - first <= frame && written.size() < kNamedBytes) {
-      written.push_back(HexAddress(address) + " from " + HexAddress(write.pc) + " (frame " +
-                        std::to_string(write.frame - first) + ")");
+    if (write.frame != kNever && write.frame - first <= frame &&
+        found.written.size() < kNamedBytes) {
+      found.written.push_back(HexAddress(address) + " from " + HexAddress(write.pc) + " (frame " +
+                              std::to_string(write.frame - first) + ")");
     }
   }
-  auto join = [](const std::vector<std::string>& items) {
-    std::string text;
-    for (const std::string& item : items) text += std::string(text.empty() ? "" : ", ") + item;
-    return text;
-  };
-  if (!written.empty()) {
+  return found;
+}
+
+// Why frame `frame` (from the first call's) of the .ay differs from the game's, as far as the
+// recording tells: the game's writes into the player's bytes, bytes the tracing window did not
+// reach, the game's own AY writes; empty when it tells nothing.
+std::string Diagnose(const RecordedPlay& play, const RipPlan& plan, std::uint32_t frame,
+                     std::uint32_t traceFrames) {
+  const ByteFindings found = FindBytes(play, plan, frame, traceFrames);
+  const std::uint32_t first = *play.firstCallFrame;
+  if (!found.written.empty()) {
     return "the game writes into the player's memory while it plays (sound effects?): " +
-           join(written);
+           Join(found.written);
   }
-  if (!late.empty()) {
-    return "the play routine uses bytes that the tracing window did not reach: " + join(late) +
-           "; give a longer --frames";
+  if (!found.late.empty()) {
+    return "the play routine uses bytes that the tracing window did not reach: " +
+           Join(found.late) + "; give a longer --frames";
   }
   if (play.outsideAyWrite && play.outsideAyWrite->frame - first <= frame) {
     return "the game writes the AY outside the play routine: register " +
@@ -278,6 +294,12 @@ RipOutcome Rip(const snapshot::Snapshot& snap, const RipOptions& options) {
       return outcome;
     }
     outcome.verifiedFrames = song == 0 ? frames : std::min(outcome.verifiedFrames, frames);
+    const ByteFindings bytes = FindBytes(recorded, plan, frames, traced);
+    if (!bytes.written.empty()) {
+      outcome.notes.push_back("the game writes into the player's memory while it plays (" +
+                              Join(bytes.written) + "), and the sound stayed the same over the " +
+                              std::to_string(frames) + " frames verified");
+    }
   }
   outcome.script = std::move(script);
   outcome.ay = std::move(image).value();

@@ -171,6 +171,18 @@ TEST(RipRefusals, SayWhy) {
   }
 }
 
+TEST(RipNotes, HarmlessWritesIntoThePlayerAreNamed) {
+  const TestGame game = MakeTestGame(Game(GameKind::kRewritesPlayer), LIBSPECTRUM_ID_SNAPSHOT_Z80);
+  const RipOutcome outcome = RipOf(game, "g.z80");
+  ASSERT_TRUE(outcome.ok) << outcome.refusal;
+  ASSERT_EQ(outcome.notes.size(), 1u);
+  EXPECT_NE(outcome.notes[0].find(Hex(game.notePointer) + " from " + Hex(game.mainLoopWrite)),
+            std::string::npos)
+      << outcome.notes[0];
+  EXPECT_NE(outcome.notes[0].find("the sound stayed the same over the 300 frames verified"),
+            std::string::npos);
+}
+
 TEST(RipRefusals, NamesBytesTheWindowDidNotReach) {
   // A window of 4 frames sees only half the note table: the verification reaches the rest.
   RipOptions options = ShortWindows();

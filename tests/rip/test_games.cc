@@ -139,6 +139,13 @@ TestGame MakeTestGame(const GameOptions& options, libspectrum_id_t type, bool co
     main.Op({0x22, game.notePointer & 0xFFu, static_cast<unsigned>(game.notePointer >> 8)});
     main.Label("quiet");
   }
+  if (options.kind == GameKind::kRewritesPlayer) {
+    const unsigned low = game.notePointer & 0xFFu;
+    const unsigned high = static_cast<unsigned>(game.notePointer >> 8);
+    main.Op({0x2A, low, high});  // LD HL,(pos)
+    game.mainLoopWrite = main.Here();
+    main.Op({0x22, low, high});  // LD (pos),HL
+  }
   if (options.kind == GameKind::kBeeper) {
     main.Op({0x06, 0x40}).Label("tone");                                   // LD B,64
     main.Op({0x3E, 0x10, 0xD3, 0xFE, 0xAF, 0xD3, 0xFE}).Jr(0x10, "tone");  // OUT (#FE) twice; DJNZ

@@ -16,15 +16,16 @@
 namespace kestrune::testing {
 
 enum class GameKind {
-  kInterrupt,     // IM 2 handler calls the music once a frame
-  kQuarterRate,   // ... every second frame (25 Hz)
-  kTwice,         // ... twice a frame
-  kNeedsIy,       // the music reads its volume through IY, which only the game sets
-  kHaltLoop,      // IM 1; the main loop calls the music after its HALT
-  kWritesPlayer,  // the main loop writes the music's note pointer every frame
-  kTwoBanks,      // 128K: the music reads its data from banks 3 and 4 in turn
-  kBeeper,        // no AY: the main loop plays the beeper
-  kSilent,        // the handler calls a routine that never writes the AY
+  kInterrupt,       // IM 2 handler calls the music once a frame
+  kQuarterRate,     // ... every second frame (25 Hz)
+  kTwice,           // ... twice a frame
+  kNeedsIy,         // the music reads its volume through IY, which only the game sets
+  kHaltLoop,        // IM 1; the main loop calls the music after its HALT
+  kWritesPlayer,    // the main loop restarts the music's notes every 16th frame
+  kRewritesPlayer,  // the main loop writes the music's note pointer back as it is
+  kTwoBanks,        // 128K: the music reads its data from banks 3 and 4 in turn
+  kBeeper,          // no AY: the main loop plays the beeper
+  kSilent,          // the handler calls a routine that never writes the AY
 };
 
 struct GameOptions {
@@ -42,7 +43,7 @@ struct TestGame {
   std::uint16_t play = 0;              // the music's play routine
   std::uint16_t playCall = 0;          // the CALL that enters it
   std::uint16_t notePointer = 0;       // the music's variable: its note pointer
-  std::uint16_t mainLoopWrite = 0;     // kWritesPlayer: the instruction that writes it
+  std::uint16_t mainLoopWrite = 0;     // k(Re)WritesPlayer: the instruction that writes it
   // The music's init: song A starts at note A of the table. The game never calls it.
   std::uint16_t songInit = 0;
 };
