@@ -141,6 +141,26 @@ std::string Diagnose(const RecordedPlay& play, const RipPlan& plan, std::uint32_
   return "";
 }
 
+// Frames of each song's recording that a stub without a register must play alike.
+constexpr std::uint32_t kRegisterTrialFrames = 500;
+
+// Whether the file of `plan` plays the first frames of every recording alike.
+bool SoundsAsRecorded(const RipOptions& options, const RipPlan& plan,
+                      const std::vector<const RecordedPlay*>& plays) {
+  const Result<std::string> image = Build(Script(options, plan, {}), plan);
+  if (!image.ok()) return false;
+  const AyReadResult read = ReadAyFile(image.value());
+  if (!read.file || read.file->songs.size() != plays.size()) return false;
+  for (std::size_t song = 0; song < plays.size(); ++song) {
+    const auto frames = static_cast<std::uint32_t>(
+        std::min<std::size_t>(plays[song]->sounds.size(), kRegisterTrialFrames));
+    RecordedSound game(plays[song]->sounds);
+    PlayerSound ay(SongOf(*read.file, song));
+    if (FirstDifference(game, ay, frames)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string HexAddress(unsigned value) {
@@ -240,6 +260,16 @@ RipOutcome Rip(const snapshot::Snapshot& snap, const RipOptions& options) {
     return outcome;
   }
   outcome.plan = std::move(planned.plan);
+  // The stub sets only the registers that the routine reads before it writes them: each one
+  // kept its value at every entry, and is left out when the file sounds the same without it.
+  for (const SetRegister& r : std::vector<SetRegister>(outcome.plan->registers)) {
+    std::vector<SetRegister> others;
+    for (const SetRegister& kept : outcome.plan->registers) {
+      if (kept.index != r.index) others.push_back(kept);
+    }
+    RipPlan fewer = WithRegisters(*outcome.plan, std::move(others));
+    if (SoundsAsRecorded(options, fewer, plays)) outcome.plan = std::move(fewer);
+  }
   const RipPlan& plan = *outcome.plan;
 
   // Each song's length, from the built file.

@@ -52,6 +52,15 @@ struct Range {
 
 }  // namespace
 
+RipPlan WithRegisters(const RipPlan& plan, std::vector<SetRegister> registers) {
+  RipPlan fewer = plan;
+  fewer.registers = registers;
+  fewer.request.registers = std::move(registers);
+  fewer.stub = MakeStub(fewer.request, fewer.stubAddress);
+  fewer.blocks.back().bytes = fewer.stub.bytes;
+  return fewer;
+}
+
 MergedSongs MergeSongs(const std::vector<const RecordedPlay*>& songs, std::uint32_t traceFrames) {
   MergedSongs merged;
   RecordedPlay play = *songs.front();
@@ -173,6 +182,7 @@ PlanResult PlanRip(const RecordedPlay& play, std::uint16_t entry, std::uint32_t 
   plan.stubAddress = static_cast<std::uint16_t>(*place);
   plan.stack = static_cast<std::uint16_t>(*place + need);
   plan.stub = MakeStub(request, plan.stubAddress);
+  plan.request = request;
   for (const Range& range : ranges) {
     RipBlock block;
     block.address = static_cast<std::uint16_t>(range.begin);

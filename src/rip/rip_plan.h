@@ -22,6 +22,7 @@ struct RipBlock {
 struct RipPlan {
   std::vector<RipBlock> blocks;  // the player's, by address, then the stub
   Stub stub;
+  StubRequest request;  // what the stub was made from
   std::uint16_t stubAddress = 0;
   std::uint16_t stack = 0;
   std::uint16_t play = 0;
@@ -30,6 +31,10 @@ struct RipPlan {
   // Per address slot, the 16K page held there (banks 0-7), or -1 when the player uses none.
   std::array<int, 4> slotPage{-1, -1, -1, -1};
 };
+
+// The plan with the stub set only `registers` (a part of plan.registers), made anew in its place:
+// the stub's block shrinks, the stack stays where it was.
+RipPlan WithRegisters(const RipPlan& plan, std::vector<SetRegister> registers);
 
 struct PlanResult {
   std::optional<RipPlan> plan;

@@ -75,12 +75,15 @@ TEST_P(RippedGames, VerifiesFrameForFrame) {
   EXPECT_FALSE(BlocksHold(plan, 0x8000)) << "the game's main loop is no part of the music";
   EXPECT_FALSE(BlocksHold(plan, 0x4000)) << "nor its screen";
   EXPECT_EQ(plan.slotPage[3], c.game.machine128 ? 4 : -1);
-  const auto iy = std::find_if(plan.registers.begin(), plan.registers.end(),
-                               [](const SetRegister& r) { return r.index == 9; });
-  ASSERT_NE(iy, plan.registers.end()) << "IY is set around the call";
-  EXPECT_EQ(iy->value, 0x5C3A);
+  // Only what the music reads before it writes it: IY for the music that reads through it, none
+  // for the others (every register kept one value at every entry in these games).
   if (c.game.kind == GameKind::kNeedsIy) {
-    EXPECT_TRUE(BlocksHold(plan, 0x5C3A));
+    ASSERT_EQ(plan.registers.size(), 1u);
+    EXPECT_EQ(plan.registers[0].index, 9u) << "IY";
+    EXPECT_EQ(plan.registers[0].value, 0x5C3A);
+    EXPECT_TRUE(BlocksHold(plan, 0x5C3A)) << "the byte it reads there";
+  } else {
+    EXPECT_TRUE(plan.registers.empty()) << RegisterName(plan.registers[0].index);
   }
   EXPECT_EQ(outcome.length.end, length::EndKind::kLoop);
   EXPECT_NE(outcome.script.find("songlength = "), std::string::npos);
