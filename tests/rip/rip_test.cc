@@ -71,7 +71,10 @@ TEST_P(RippedGames, VerifiesFrameForFrame) {
   const RipPlan& plan = *outcome.plan;
   EXPECT_EQ(plan.callsPerFrame, c.callsPerFrame);
   EXPECT_TRUE(BlocksHold(plan, game.play));
-  EXPECT_TRUE(BlocksHold(plan, game.notePointer));
+  EXPECT_EQ(outcome.finding.viaInterrupt, c.game.kind == GameKind::kInlineHandler);
+  if (c.game.kind != GameKind::kInlineHandler) {
+    EXPECT_TRUE(BlocksHold(plan, game.notePointer));
+  }
   EXPECT_FALSE(BlocksHold(plan, 0x8000)) << "the game's main loop is no part of the music";
   EXPECT_FALSE(BlocksHold(plan, 0x4000)) << "nor its screen";
   EXPECT_EQ(plan.slotPage[3], c.game.machine128 ? 4 : -1);

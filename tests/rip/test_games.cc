@@ -151,6 +151,10 @@ TestGame MakeTestGame(const GameOptions& options, libspectrum_id_t type, bool co
     main.Op({0x3E, 0x10, 0xD3, 0xFE, 0xAF, 0xD3, 0xFE}).Jr(0x10, "tone");  // OUT (#FE) twice; DJNZ
   }
   main.Op({0x76});  // HALT
+  if (options.kind == GameKind::kInlineHandler) {
+    game.play = kHandler;
+    game.playCall = main.Here();  // where the interrupt finds the main loop: in its HALT
+  }
   if (options.kind == GameKind::kHaltLoop) {
     game.playCall = main.Here();
     main.Op({0xCD, game.play & 0xFFu, static_cast<unsigned>(game.play >> 8)});
@@ -168,6 +172,12 @@ TestGame MakeTestGame(const GameOptions& options, libspectrum_id_t type, bool co
     handler.OpWord({0x21}, "tick").Op({0x34, 0xCB, 0x46});  // LD HL,tick; INC (HL); BIT 0,(HL)
     game.playCall = handler.Here();
     handler.Op({0xCC, playLow, playHigh});  // CALL Z,play
+  } else if (options.kind == GameKind::kInlineHandler) {
+    handler.OpWord({0x21}, "tick").Op({0x34, 0x7E});  // LD HL,tick; INC (HL); LD A,(HL)
+    handler.Op({0x01, 0xFD, 0xFF});
+    AyWrite(handler, 0);
+    handler.Op({0x3E, 0x0F});
+    AyWrite(handler, 8);
   } else if (options.kind != GameKind::kHaltLoop && options.kind != GameKind::kBeeper) {
     game.playCall = handler.Here();
     handler.Op({0xCD, playLow, playHigh});

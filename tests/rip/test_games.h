@@ -26,6 +26,7 @@ enum class GameKind {
   kTwoBanks,        // 128K: the music reads its data from banks 3 and 4 in turn
   kBeeper,          // no AY: the main loop plays the beeper
   kSilent,          // the handler calls a routine that never writes the AY
+  kInlineHandler,   // the handler itself plays: a tone that rises each frame, written inline
 };
 
 struct GameOptions {
