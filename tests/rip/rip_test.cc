@@ -132,6 +132,7 @@ TEST(RipRefusals, SayWhy) {
   GameOptions noAy;
   noAy.ay48 = false;
   const TestGame writer = MakeTestGame(Game(GameKind::kWritesPlayer), LIBSPECTRUM_ID_SNAPSHOT_Z80);
+  const TestGame effect = MakeTestGame(Game(GameKind::kAySoundEffect), LIBSPECTRUM_ID_SNAPSHOT_Z80);
   const struct {
     const char* what;
     GameOptions game;
@@ -145,6 +146,12 @@ TEST(RipRefusals, SayWhy) {
        "g.z80",
        {"the game writes into the player's memory while it plays",
         Hex(writer.notePointer) + " from " + Hex(writer.mainLoopWrite)}},
+      {"the game writes the AY itself",
+       Game(GameKind::kAySoundEffect),
+       LIBSPECTRUM_ID_SNAPSHOT_Z80,
+       "g.z80",
+       {"the game writes the AY outside the play routine: register 9 from " +
+        Hex(effect.mainLoopWrite)}},
       {"the music uses two banks",
        Game(GameKind::kTwoBanks),
        LIBSPECTRUM_ID_SNAPSHOT_SNA,

@@ -139,6 +139,15 @@ TestGame MakeTestGame(const GameOptions& options, libspectrum_id_t type, bool co
     main.Op({0x22, game.notePointer & 0xFFu, static_cast<unsigned>(game.notePointer >> 8)});
     main.Label("quiet");
   }
+  if (options.kind == GameKind::kAySoundEffect) {
+    main.OpWord({0x21}, "tick")
+        .Op({0x34, 0x7E, 0xE6, 0x0F});  // LD HL,tick; INC (HL); LD A,(HL); AND 15
+    main.Jr(0x20, "quiet");
+    main.Op({0x01, 0xFD, 0xFF, 0x16, 0x09, 0xED, 0x51, 0x06, 0xBF});  // select register 9
+    game.mainLoopWrite = main.Here();
+    main.Op({0xED, 0x79});  // OUT (C),A: volume 0 on channel B
+    main.Label("quiet");
+  }
   if (options.kind == GameKind::kRewritesPlayer) {
     const unsigned low = game.notePointer & 0xFFu;
     const unsigned high = static_cast<unsigned>(game.notePointer >> 8);

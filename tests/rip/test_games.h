@@ -27,6 +27,7 @@ enum class GameKind {
   kBeeper,          // no AY: the main loop plays the beeper
   kSilent,          // the handler calls a routine that never writes the AY
   kInlineHandler,   // the handler itself plays: a tone that rises each frame, written inline
+  kAySoundEffect,   // the main loop writes the AY itself every 16th frame
 };
 
 struct GameOptions {
@@ -44,7 +45,8 @@ struct TestGame {
   std::uint16_t play = 0;              // the music's play routine
   std::uint16_t playCall = 0;          // the CALL that enters it
   std::uint16_t notePointer = 0;       // the music's variable: its note pointer
-  std::uint16_t mainLoopWrite = 0;     // k(Re)WritesPlayer: the instruction that writes it
+  // k(Re)WritesPlayer: the instruction that writes it; kAySoundEffect: the OUT of its AY write.
+  std::uint16_t mainLoopWrite = 0;
   // The music's init: song A starts at note A of the table. The game never calls it.
   std::uint16_t songInit = 0;
 };
