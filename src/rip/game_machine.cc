@@ -26,7 +26,7 @@ struct GameMachine::Callbacks {
   static Z80EX_BYTE Read(Z80EX_CONTEXT*, Z80EX_WORD address, int m1, void* self) {
     GameMachine& m = *static_cast<GameMachine*>(self);
     const std::uint32_t physical = m.PhysicalOf(address);
-    if (address < 0x4000 && !m.hasRom_) {
+    if (physical >= kRomBase && !m.hasRom_) {
       if (m1 == 0) {
         if (m.observer_ != nullptr) m.observer_->Read(address, physical);
         return 0xFF;
@@ -121,13 +121,10 @@ void GameMachine::Page() {
   slot_ = {kRomBase + rom * kBank, 5 * kBank, 2 * kBank, ram * kBank};
 }
 
-std::uint8_t GameMachine::Peek(std::uint16_t address) const {
-  if (address < 0x4000 && !hasRom_ && slot_[0] >= kRomBase) return 0xFF;
-  return memory_[PhysicalOf(address)];
-}
+// Without a ROM image the ROM's pages hold 0xFF, what a data read of them gives.
+std::uint8_t GameMachine::Peek(std::uint16_t address) const { return memory_[PhysicalOf(address)]; }
 
 void GameMachine::Out(std::uint16_t port, std::uint8_t value, std::uint64_t now) {
-  (void)now;
   if ((port & 1) == 0) {
     const std::uint8_t level = value & 0x10;
     if (level != beeper_) {
