@@ -56,6 +56,22 @@ std::string BaseName(const std::string& path) {
   return name.empty() || name == "." || name == ".." ? "rip" : name;
 }
 
+// The ROMs of each model, 16K each: one for the 16K and 48K machines, two for the 128K, +2 and
+// Pentagon, four for the +2A and +3.
+std::size_t RomSize(kestrune::snapshot::Model model) {
+  using kestrune::snapshot::Model;
+  switch (model) {
+    case Model::k16:
+    case Model::k48:
+      return 16384;
+    case Model::kPlus2A:
+    case Model::kPlus3:
+      return 65536;
+    default:
+      return 32768;
+  }
+}
+
 int Print(const std::string& text, int status) {
   return kestrune::PrintAskedFor(text) ? status : kNotRipped;
 }
@@ -98,8 +114,19 @@ int main(int argc, char** argv) {
                  kNotRipped);
   }
   kestrune::rip::RipOptions options = parsed.options;
-  if (!parsed.romPath.empty() && !ReadWholeFile(parsed.romPath, 65536, options.rom, error)) {
-    return Print("kestrune-rip: " + parsed.romPath + ": the ROM image " + error + "\n", kNotRipped);
+  if (!parsed.romPath.empty()) {
+    if (!ReadWholeFile(parsed.romPath, 65536, options.rom, error)) {
+      return Print("kestrune-rip: " + parsed.romPath + ": the ROM image " + error + "\n",
+                   kNotRipped);
+    }
+    const std::size_t expected = RomSize(read.snapshot.model);
+    if (options.rom.size() != expected) {
+      return Print("kestrune-rip: " + parsed.romPath + ": a ROM image of the " +
+                       std::string(kestrune::snapshot::ModelName(read.snapshot.model)) + " holds " +
+                       std::to_string(expected) + " bytes, this one " +
+                       std::to_string(options.rom.size()) + "\n",
+                   kNotRipped);
+    }
   }
   const kestrune::rip::RipOutcome outcome = kestrune::rip::Rip(read.snapshot, options);
   std::string report = parsed.json ? kestrune::rip::FindingsJson(path, read.snapshot, outcome)

@@ -318,6 +318,16 @@ TEST(RipProgram, WritesAScriptThatKestruneRebuilds) {
     EXPECT_NE(refused.output.find(file), std::string::npos) << refused.output;
     EXPECT_FALSE(std::filesystem::exists(folder / "refused")) << file;
   }
+  {
+    std::ofstream rom(folder / "48.rom", std::ios::binary);
+    rom << std::string(16384, '\xFF');
+  }
+  const testing::ProgramRun wrongRom =
+      testing::RunProgram(KESTRUNE_RIP_BINARY, {"game.z80", "--rom", "48.rom"}, folder);
+  EXPECT_EQ(wrongRom.exit_status, 1);
+  EXPECT_NE(wrongRom.output.find("a ROM image of the 128K holds 32768 bytes, this one 16384"),
+            std::string::npos)
+      << wrongRom.output;
   const testing::ProgramRun version =
       testing::RunProgram(KESTRUNE_RIP_BINARY, {"--version"}, folder);
   EXPECT_EQ(version.exit_status, 0);
