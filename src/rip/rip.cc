@@ -117,11 +117,12 @@ ByteFindings FindBytes(const RecordedPlay& play, const RipPlan& plan, std::uint3
   return found;
 }
 
-// Why frame `frame` (from the first call's) of the .ay differs from the game's, as far as the
-// recording tells: the game's writes into the player's bytes, bytes the tracing window did not
-// reach, the game's own AY writes; empty when it tells nothing.
+// Why frame `frame` (from the first call's) of the .ay differs from the game's, in a verification
+// of `verifiedFrames` frames, as far as the recording tells: the game's writes into the player's
+// bytes, bytes the tracing window did not reach, the game's own AY writes; empty when it tells
+// nothing.
 std::string Diagnose(const RecordedPlay& play, const RipPlan& plan, std::uint32_t frame,
-                     std::uint32_t traceFrames) {
+                     std::uint32_t traceFrames, std::uint32_t verifiedFrames) {
   const ByteFindings found = FindBytes(play, plan, frame, traceFrames);
   const std::uint32_t first = *play.firstCallFrame;
   if (!found.written.empty()) {
@@ -130,7 +131,8 @@ std::string Diagnose(const RecordedPlay& play, const RipPlan& plan, std::uint32_
   }
   if (!found.late.empty()) {
     return "the play routine uses bytes that the tracing window did not reach: " +
-           Join(found.late) + "; give a longer --frames";
+           Join(found.late) + "; give --frames " + std::to_string(first + verifiedFrames) +
+           " to trace all that is verified";
   }
   if (play.outsideAyWrite && play.outsideAyWrite->frame - first <= frame) {
     return "the game writes the AY outside the play routine: register " +
@@ -316,7 +318,7 @@ RipOutcome Rip(const snapshot::Snapshot& snap, const RipOptions& options) {
     PlayerSound ay(SongOf(*read.file, song));
     const std::optional<SoundDifference> difference = FirstDifference(game, ay, frames);
     if (difference) {
-      std::string why = Diagnose(recorded, plan, difference->frame, traced);
+      std::string why = Diagnose(recorded, plan, difference->frame, traced, frames);
       if (why.empty()) why = difference->why;
       outcome.verifiedFrames = difference->frame;
       outcome.refusal = (songs > 1 ? "song " + std::to_string(song) + ": " : std::string()) +

@@ -205,7 +205,10 @@ TEST(RipRefusals, NamesBytesTheWindowDidNotReach) {
   EXPECT_FALSE(outcome.ok);
   EXPECT_NE(outcome.refusal.find("the tracing window did not reach"), std::string::npos)
       << outcome.refusal;
-  EXPECT_NE(outcome.refusal.find("give a longer --frames"), std::string::npos);
+  // The first call comes in frame 1, the verification runs 300 frames from it.
+  EXPECT_NE(outcome.refusal.find("; give --frames 301 to trace all that is verified"),
+            std::string::npos)
+      << outcome.refusal;
 }
 
 TEST(RipSongs, EachStartsThroughTheGamesRoutine) {
