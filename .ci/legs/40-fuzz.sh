@@ -17,10 +17,11 @@ seconds=${FUZZ_SECONDS:-60}
 targets=(script_line_fuzzer number_fuzzer pipeline_fuzzer ay_reader_fuzzer ay_round_trip_fuzzer
   check_inspection_fuzzer check_script_fuzzer ay_unpack_fuzzer)
 # The song length search's targets exist when libz80ex was found, the play gate's when libgme
-# was. The list is read whole first: grep -q would stop reading it early, and the broken pipe
-# fail the test under pipefail.
+# was, the snapshot reader's when libspectrum was too. The list is read whole first: grep -q
+# would stop reading it early, and the broken pipe fail the test under pipefail.
 build_targets=$(cmake --build build/fuzz --target help)
-for target in song_length_fuzzer song_window_fuzzer song_image_fuzzer play_gate_fuzzer; do
+for target in song_length_fuzzer song_window_fuzzer song_image_fuzzer play_gate_fuzzer \
+  snapshot_fuzzer; do
   if grep -q "\b${target}\b" <<<"$build_targets"; then
     cmake --build build/fuzz --target "$target" -j "$(nproc)"
     targets+=("$target")
@@ -33,6 +34,16 @@ seeds=build/fuzz/seeds-ay_reader_fuzzer
 rm -rf "$seeds"
 build/fuzz/fuzz/make_ay_seeds "$seeds" fuzz/corpus/pipeline_fuzzer
 if compgen -G "../shared/ay-samples/*.ay" > /dev/null; then cp ../shared/ay-samples/*.ay "$seeds"/; fi
+
+# The snapshot reader starts from snapshots libspectrum writes, and the real ones beside the
+# project where they are at hand.
+snapshot_seeds=build/fuzz/seeds-snapshot_fuzzer
+if [[ " ${targets[*]} " == *" snapshot_fuzzer "* ]]; then
+  cmake --build build/fuzz --target make_snapshot_seeds -j "$(nproc)"
+  rm -rf "$snapshot_seeds"
+  build/fuzz/fuzz/make_snapshot_seeds "$snapshot_seeds"
+  if compgen -G "../shared/snapshots/*.z80" > /dev/null; then cp ../shared/snapshots/*.z80 "$snapshot_seeds"/; fi
+fi
 
 declare -A pids
 for target in "${targets[@]}"; do
@@ -55,7 +66,11 @@ for target in "${targets[@]}"; do
       ;;
     ay_round_trip_fuzzer | check_script_fuzzer) inputs=(fuzz/corpus/pipeline_fuzzer) ;;
     song_window_fuzzer) inputs=(fuzz/corpus/song_length_fuzzer) ;;
+    snapshot_fuzzer) inputs=("$snapshot_seeds") ;;
   esac
+  # libspectrum's own leaks are not ours to find.
+  export LSAN_OPTIONS=
+  [ "$target" = snapshot_fuzzer ] && export LSAN_OPTIONS=suppressions=$PWD/fuzz/libspectrum-leaks.supp
   build/fuzz/fuzz/"${target}" -max_total_time="${seconds}" -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="build/fuzz/crash-${target}-" "${dict[@]}" "${limits[@]}" \
     "build/fuzz/corpus-${target}" "${inputs[@]}" >"build/fuzz/${target}.log" 2>&1 &

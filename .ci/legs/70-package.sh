@@ -97,13 +97,14 @@ for deb in kestrune_*.deb kestrune-check_*.deb; do
   echo "Depends: $(dpkg-deb -f "$deb" Depends)"
 done
 # What each package needs at run time, as ${shlibs:Depends} found it: kestrune's programs the C
-# and C++ runtimes alone; kestrune-check libgme's and libz80ex's runtime packages besides.
+# and C++ runtimes alone; kestrune-check libgme's, libz80ex's and (for kestrune-rip)
+# libspectrum's runtime packages besides.
 depends_of() { dpkg-deb -f "$1" Depends | tr ',' '\n' | sed -E 's/^ +//; s/ .*//' | sort -u; }
 builder_depends=$(depends_of kestrune_*.deb | paste -sd ' ')
 check_depends=$(depends_of kestrune-check_*.deb | paste -sd ' ')
 [ "$builder_depends" = "libc6 libgcc-s1 libstdc++6" ] ||
   { echo "package leg: kestrune depends on $builder_depends" >&2; exit 1; }
-for runtime in libgme0 libz80ex1; do
+for runtime in libgme0 libz80ex1 libspectrum8; do
   [[ " $check_depends " == *" $runtime "* ]] ||
     { echo "package leg: kestrune-check does not depend on $runtime: $check_depends" >&2; exit 1; }
 done
@@ -127,7 +128,7 @@ as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
   { cat "$work/install.log"; exit 1; }
 installed=1
 dpkg -L "${packages[@]}" | sort -u > "$work/package-paths"
-for program in kestrune kestrune-check kestrune-unpack; do
+for program in kestrune kestrune-check kestrune-unpack kestrune-rip; do
   [ "$(command -v "$program")" = "/usr/bin/$program" ] ||
     { echo "package leg: $program is not /usr/bin/$program" >&2; exit 1; }
 done

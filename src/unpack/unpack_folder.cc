@@ -213,28 +213,30 @@ std::vector<std::string> BlockingFiles(const UnpackPlan& plan, std::string_view 
 
 UnpackWriting WriteUnpacked(const UnpackPlan& plan, std::string_view script_name,
                             UnpackFolder& folder, bool force) {
+  std::vector<NamedBytes> files;  // the block files, then the script
+  for (const UnpackedBlockFile& block : plan.blockFiles) files.push_back({block.name, block.bytes});
+  files.push_back({script_name, plan.script});
+  return WriteFiles(files, folder, force);
+}
+
+UnpackWriting WriteFiles(std::span<const NamedBytes> files, UnpackFolder& folder, bool force) {
   UnpackWriting writing;
-  std::vector<std::string_view> names;  // the block files, then the script
-  for (const UnpackedBlockFile& block : plan.blockFiles) names.push_back(block.name);
-  names.push_back(script_name);
-  const auto bytes_of = [&](std::size_t i) {
-    return i < plan.blockFiles.size() ? plan.blockFiles[i].bytes : std::string_view(plan.script);
-  };
   const auto discard_all = [&] {
-    for (const std::string_view name : names) folder.Discard(name);
+    for (const NamedBytes& file : files) folder.Discard(file.name);
   };
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    Status status = folder.Stage(names[i], bytes_of(i));
+  for (const NamedBytes& file : files) {
+    Status status = folder.Stage(file.name, file.bytes);
     if (!status.ok()) {
       discard_all();
       writing.failure = std::move(status);
-      writing.failedName = std::string(names[i]);
+      writing.failedName = std::string(file.name);
       return writing;
     }
   }
   std::vector<std::string_view> made;  // placed where the name was free: taken back on a failure
   const Placement placement = force ? Placement::kReplaceRegular : Placement::kNew;
-  for (const std::string_view name : names) {
+  for (const NamedBytes& file : files) {
+    const std::string_view name = file.name;
     Result<Placed> placed = folder.Place(name, placement);
     if (placed.ok() && placed.value() == Placed::kNew) {
       made.push_back(name);

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -181,6 +182,17 @@ struct UnpackWriting {
 // placed anew are removed and the rest discarded. With `force` plain files are replaced.
 UnpackWriting WriteUnpacked(const UnpackPlan& plan, std::string_view script_name,
                             UnpackFolder& folder, bool force);
+
+// A file to write: its name in the folder and its bytes.
+struct NamedBytes {
+  std::string_view name;
+  std::string_view bytes;
+};
+
+// Writes `files` as WriteUnpacked writes a plan's: every one to a temporary file first, then
+// each put in place in the order given, so that the last one (a script) appears only once the
+// files it names are there.
+UnpackWriting WriteFiles(std::span<const NamedBytes> files, UnpackFolder& folder, bool force);
 
 }  // namespace kestrune
 

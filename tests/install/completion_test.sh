@@ -77,7 +77,10 @@ expect() {
 # The options, both ways: every option --help lists is offered after "-", and nothing else is.
 # In an empty folder, where no file name starting with a dash can be offered too.
 mkdir "$work/empty"
-for program in kestrune kestrune-check kestrune-unpack; do
+# kestrune-rip is built where libspectrum and libz80ex are.
+rip=()
+[ -x "$bin_dir/kestrune-rip" ] && rip=(kestrune-rip)
+for program in kestrune kestrune-check kestrune-unpack "${rip[@]}"; do
   help=$(help_options "$program")
   [ -n "$help" ] || fail "no options read from $program --help"
   at_start=$(offered "$work/empty" "$program" -)
@@ -89,11 +92,12 @@ for program in kestrune kestrune-check kestrune-unpack; do
 done
 
 # The value of each option that takes one: the files its name says, or nothing for a number.
-for program in kestrune-check kestrune-unpack; do
+for program in kestrune-check kestrune-unpack "${rip[@]}"; do
   while read -r option value; do
     case $value in
       *.wav) expect "$program" "e.wav|folder" "$option" "" ;;
       DIR) expect "$program" "folder" "$option" "" ;;
+      FILE) expect "$program" "$(cd "$files" && ls -A | sort | paste -sd '|')" "$option" "" ;;
       *) expect "$program" "" "$option" "" ;;
     esac
   done < <(value_options "$program")
@@ -112,6 +116,13 @@ expect kestrune-unpack "-odd.ay|B.AY|c.ay|folder|with space.ay" ""
 expect kestrune-unpack "-odd.ay" --verify -- -
 # kestrune-unpack takes --help and --version only as its sole argument.
 expect kestrune-unpack "--verify" c.ay --ver
+
+if ((${#rip[@]})); then
+  mkdir -p "$work/snapshots/folder"
+  touch "$work/snapshots/"{g.z80,H.SNA,i.szx,j.ay,k.txt}
+  files=$work/snapshots expect kestrune-rip "H.SNA|folder|g.z80|i.szx" ""
+  files=$work/snapshots expect kestrune-rip "H.SNA|folder|g.z80|i.szx" --json ""
+fi
 
 ((failures == 0)) || exit 1
 echo "$shell completion: the options of the three programs' --help, their values and their files"

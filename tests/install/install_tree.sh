@@ -21,6 +21,8 @@ prefix=$work/prefix
 (cd "$prefix" && find . \( -type f -o -type l \) | sed 's:^\./::' | sort) > "$work/installed"
 
 programs=(kestrune kestrune-check kestrune-unpack)
+# kestrune-rip is built where libspectrum and libz80ex are.
+if grep -qx "bin/kestrune-rip" "$work/installed"; then programs+=(kestrune-rip); fi
 expected=()
 for program in "${programs[@]}"; do
   expected+=("bin/$program" "share/man/man1/$program.1"

@@ -31,6 +31,11 @@ declare -A allowed=(
   [check/run]="$core check/inspect check/report check/jobs check/run"
   [check/play]="$core check/inspect check/report check/jobs check/run check/play"
   [check/length]="$core machine check/inspect check/run check/length"
+  # a snapshot read with libspectrum
+  [snapshot]="base snapshot"
+  # the rip: the game's machine, the music traced, written as the unpacker writes, proved on
+  # the player machine
+  [rip]="$core cli unpack machine check/length snapshot rip"
 )
 
 # The layer an include or a file belongs to: its first folder, or check/ and its subfolder.

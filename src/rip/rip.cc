@@ -1,0 +1,342 @@
+#include "rip/rip.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "builder/block_files.h"
+#include "builder/pipeline.h"
+#include "format/ay_reader.h"
+#include "rip/game_machine.h"
+#include "rip/play_recorder.h"
+#include "rip/sound_comparison.h"
+#include "unpack/script_values.h"
+
+namespace kestrune::rip {
+
+namespace {
+
+// Frames played with the beeper moving in at least this share of the window make beeper music.
+constexpr std::uint32_t kBeeperShare = 4;
+// At most this many bytes are named in a report.
+constexpr std::size_t kNamedBytes = 8;
+// The verification runs at most this long, whatever the loop found.
+constexpr std::uint32_t kMaxVerifyFrames = 30 * 60 * 50;
+
+std::string Plural(std::uint64_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string RomNote(const RomEntry& entry) {
+  return "the game entered the ROM at " + HexAddress(entry.address) + " (from " +
+         HexAddress(entry.from) + "), where without --rom a RET ran";
+}
+
+// The script: the texts given, then each song with its length and fade, the stub's entries and
+// the blocks, which every song shares.
+std::string Script(const RipOptions& options, const RipPlan& plan,
+                   const std::vector<length::LengthResult>& lengths) {
+  std::string script;
+  auto line = [&script](std::string_view key, const std::string& value) {
+    script.append(key).append(" = ").append(value).append("\r\n");
+  };
+  if (!options.author.empty()) line("author", options.author);
+  if (!options.misc.empty()) line("misc", options.misc);
+  for (std::size_t song = 0; song < plan.stub.inits.size(); ++song) {
+    script += "newsong\r\n";
+    if (!options.name.empty()) line("name", options.name);
+    const length::LengthResult* found = song < lengths.size() ? &lengths[song] : nullptr;
+    line("songlength", TimeValue(found ? found->suggestedLengthFrames : 1));
+    line("fadelength", TimeValue(found ? found->suggestedFadeFrames : 0));
+    line("stack", AddressValue(plan.stack));
+    line("init", AddressValue(plan.stub.inits[song]));
+    line("interrupt", AddressValue(plan.stub.interrupt));
+    for (const RipBlock& block : plan.blocks) {
+      line("codename", block.fileName);
+      line("codeaddress", AddressValue(block.address));
+    }
+  }
+  return script;
+}
+
+Result<std::string> Build(const std::string& script, const RipPlan& plan) {
+  MemoryBlockFiles files;
+  for (const RipBlock& block : plan.blocks) files.Put(block.fileName, block.bytes);
+  return BuildAyImage(script, files);
+}
+
+length::SongImage SongOf(const AyFile& file, std::size_t index) {
+  length::SongImage song;
+  const AySong& first = file.songs.at(index);
+  song.init = first.points.init;
+  song.interrupt = first.points.interrupt;
+  song.stack = first.points.stack;
+  song.hiReg = first.data.hiReg;
+  song.loReg = first.data.loReg;
+  for (const AyBlock& block : first.blocks) {
+    song.blocks.push_back(
+        {block.entry.address, std::vector<std::uint8_t>(block.data.begin(), block.data.end())});
+  }
+  return song;
+}
+
+std::string Join(const std::vector<std::string>& items) {
+  std::string text;
+  for (const std::string& item : items) text += std::string(text.empty() ? "" : ", ") + item;
+  return text;
+}
+
+// The player's bytes (its blocks' bytes it used) that the game wrote outside the routine up to
+// frame `frame` (from the first call's), and those the routine first used from frame
+// `traceFrames` on, up to `frame`: at most kNamedBytes of each.
+struct ByteFindings {
+  std::vector<std::string> written;
+  std::vector<std::string> late;
+};
+
+ByteFindings FindBytes(const RecordedPlay& play, const RipPlan& plan, std::uint32_t frame,
+                       std::uint32_t traceFrames) {
+  ByteFindings found;
+  const std::uint32_t first = *play.firstCallFrame;
+  for (std::uint32_t address = 0x4000; address < 65536; ++address) {
+    const int page = plan.slotPage[address / 16384];
+    if (page < 0 || page >= 8) continue;
+    const std::uint32_t physical = static_cast<std::uint32_t>(page) * 16384 + address % 16384;
+    const std::uint32_t use = play.firstUse[physical];
+    if (use == kNever) continue;
+    if (use >= traceFrames && use <= frame && found.late.size() < kNamedBytes) {
+      found.late.push_back(HexAddress(address) + " (frame " + std::to_string(use) + ")");
+    }
+    const OutsideWrite& write = play.outsideWrites[physical];
+    if (write.frame != kNever && write.frame - first <= frame &&
+        found.written.size() < kNamedBytes) {
+      found.written.push_back(HexAddress(address) + " from " + HexAddress(write.pc) + " (frame " +
+                              std::to_string(write.frame - first) + ")");
+    }
+  }
+  return found;
+}
+
+// Why frame `frame` (from the first call's) of the .ay differs from the game's, in a verification
+// of `verifiedFrames` frames, as far as the recording tells: the game's writes into the player's
+// bytes, bytes the tracing window did not reach, the game's own AY writes; empty when it tells
+// nothing.
+std::string Diagnose(const RecordedPlay& play, const RipPlan& plan, std::uint32_t frame,
+                     std::uint32_t traceFrames, std::uint32_t verifiedFrames) {
+  const ByteFindings found = FindBytes(play, plan, frame, traceFrames);
+  const std::uint32_t first = *play.firstCallFrame;
+  if (!found.written.empty()) {
+    return "the game writes into the player's memory while it plays (sound effects?): " +
+           Join(found.written);
+  }
+  if (!found.late.empty()) {
+    return "the play routine uses bytes that the tracing window did not reach: " +
+           Join(found.late) + "; give --frames " + std::to_string(first + verifiedFrames) +
+           " to trace all that is verified";
+  }
+  if (play.outsideAyWrite && play.outsideAyWrite->frame - first <= frame) {
+    return "the game writes the AY outside the play routine: register " +
+           std::to_string(play.outsideAyRegister) + " from " + HexAddress(play.outsideAyWrite->pc) +
+           " (frame " + std::to_string(play.outsideAyWrite->frame - first) + "), " +
+           Plural(play.outsideAyWrites, "write", "writes") + " in all";
+  }
+  return "";
+}
+
+// Frames of each song's recording that a stub without a register must play alike.
+constexpr std::uint32_t kRegisterTrialFrames = 500;
+
+// Whether the file of `plan` plays the first frames of every recording alike.
+bool SoundsAsRecorded(const RipOptions& options, const RipPlan& plan,
+                      const std::vector<const RecordedPlay*>& plays) {
+  const Result<std::string> image = Build(Script(options, plan, {}), plan);
+  if (!image.ok()) return false;
+  const AyReadResult read = ReadAyFile(image.value());
+  if (!read.file || read.file->songs.size() != plays.size()) return false;
+  for (std::size_t song = 0; song < plays.size(); ++song) {
+    const auto frames = static_cast<std::uint32_t>(
+        std::min<std::size_t>(plays[song]->sounds.size(), kRegisterTrialFrames));
+    RecordedSound game(plays[song]->sounds);
+    PlayerSound ay(SongOf(*read.file, song));
+    if (FirstDifference(game, ay, frames)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string HexAddress(unsigned value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%04X", value & 0xFFFF);
+  return text;
+}
+
+RipOutcome Rip(const snapshot::Snapshot& snap, const RipOptions& options) {
+  RipOutcome outcome;
+  // The first run finds the play routine.
+  {
+    GameMachine machine(snap, options.rom);
+    PlayFinder finder(machine);
+    machine.SetObserver(&finder);
+    for (std::uint32_t frame = 0; frame < options.traceFrames; ++frame) {
+      machine.RunFrame();
+      finder.EndFrame();
+    }
+    outcome.finding = finder.Finish();
+    outcome.gameFramesRun += machine.framesRun();
+  }
+  const PlayFinding& finding = outcome.finding;
+  for (const RomEntry& entry : finding.romEntries) outcome.notes.push_back(RomNote(entry));
+  const std::string window =
+      "in the " + Plural(options.traceFrames, "frame", "frames") + " of the window";
+  const bool beeper = finding.framesWithBeeper * kBeeperShare >= options.traceFrames;
+  if (!snap.hasAy) {
+    outcome.refusal = "the snapshot's machine (" + std::string(snapshot::ModelName(snap.model)) +
+                      ") has no AY" +
+                      (beeper ? "; its beeper moves in " +
+                                    std::to_string(finding.framesWithBeeper) + " frames " + window
+                              : "");
+    return outcome;
+  }
+  if (finding.ayWrites == 0) {
+    if (beeper) {
+      outcome.refusal = "the music is played by the beeper from the main loop (from " +
+                        HexAddress(*finding.firstBeeperPc) + ", " +
+                        std::to_string(finding.beeperEdges) + " edges " + window +
+                        "), not by the AY from a routine called each frame";
+    } else {
+      outcome.refusal = "no routine writes the AY " + window;
+    }
+    return outcome;
+  }
+  if (!finding.entry) {
+    outcome.refusal = "the AY is written " + window +
+                      ", but from no routine that the game's calls enter every frame";
+    return outcome;
+  }
+  for (const auto& [entry, frames] : finding.otherEntries) {
+    outcome.notes.push_back("in " + Plural(frames, "frame", "frames") +
+                            " the AY writes lie within " + HexAddress(entry) + " instead");
+  }
+
+  // The second run records what the routine uses, from the snapshot's moment again: once, or
+  // once for each song started through the song's routine.
+  const std::uint32_t songs = options.songInit ? options.songs : 1;
+  struct Recording {
+    std::unique_ptr<GameMachine> machine;
+    std::unique_ptr<PlayRecorder> recorder;
+  };
+  std::vector<Recording> recordings;
+  std::vector<const RecordedPlay*> plays;
+  for (std::uint32_t song = 0; song < songs; ++song) {
+    Recording recording;
+    recording.machine = std::make_unique<GameMachine>(snap, options.rom);
+    std::optional<SongStart> start;
+    if (options.songInit) start = SongStart{*options.songInit, static_cast<std::uint8_t>(song)};
+    recording.recorder = std::make_unique<PlayRecorder>(*recording.machine, *finding.entry, start);
+    recording.machine->SetObserver(recording.recorder.get());
+    for (std::uint32_t frame = 0; frame < options.traceFrames; ++frame) {
+      recording.machine->RunFrame();
+      recording.recorder->EndFrame();
+    }
+    plays.push_back(&recording.recorder->recorded());
+    recordings.push_back(std::move(recording));
+  }
+  const RecordedPlay& play = *plays.front();
+  outcome.firstCallFrame = play.firstCallFrame;
+  if (!play.firstCallFrame || play.firstCallFrame >= options.traceFrames) {
+    outcome.refusal = "the play routine " + HexAddress(*finding.entry) +
+                      " is not called again after the snapshot's moment" +
+                      (options.songInit ? " and the song's start" : "");
+    return outcome;
+  }
+  const std::uint32_t traced = options.traceFrames - *play.firstCallFrame;
+  MergedSongs merged = MergeSongs(plays, traced);
+  if (!merged.play) {
+    outcome.refusal = merged.refusal;
+    return outcome;
+  }
+  PlanResult planned = PlanRip(*merged.play, *finding.entry, traced, options.songInit, songs);
+  if (!planned.plan) {
+    outcome.refusal = planned.refusal;
+    return outcome;
+  }
+  outcome.plan = std::move(planned.plan);
+  // The stub sets only the registers that the routine reads before it writes them: each one
+  // kept its value at every entry, and is left out when the file sounds the same without it.
+  for (const SetRegister& r : std::vector<SetRegister>(outcome.plan->registers)) {
+    std::vector<SetRegister> others;
+    for (const SetRegister& kept : outcome.plan->registers) {
+      if (kept.index != r.index) others.push_back(kept);
+    }
+    RipPlan fewer = WithRegisters(*outcome.plan, std::move(others));
+    if (SoundsAsRecorded(options, fewer, plays)) outcome.plan = std::move(fewer);
+  }
+  const RipPlan& plan = *outcome.plan;
+
+  // Each song's length, from the built file.
+  std::string script = Script(options, plan, {});
+  Result<std::string> image = Build(script, plan);
+  if (!image.ok()) {
+    outcome.refusal = "the built script does not build: " + image.status().message();
+    return outcome;
+  }
+  AyReadResult read = ReadAyFile(image.value());
+  if (!read.file || read.file->songs.size() != songs) {
+    outcome.refusal = "the built .ay cannot be read back";
+    return outcome;
+  }
+  for (std::uint32_t song = 0; song < songs; ++song) {
+    outcome.lengths.push_back(
+        length::FindSongLength(SongOf(*read.file, song), length::LengthOptions{}));
+  }
+  outcome.length = outcome.lengths.front();
+  script = Script(options, plan, outcome.lengths);
+  image = Build(script, plan);
+  if (!image.ok()) {
+    outcome.refusal = "the built script does not build: " + image.status().message();
+    return outcome;
+  }
+  read = ReadAyFile(image.value());
+
+  // The proof: the built file beside the game, frame for frame, each song.
+  for (std::uint32_t song = 0; song < songs; ++song) {
+    const length::LengthResult& found = outcome.lengths[song];
+    std::uint32_t frames = options.verifyFrames;
+    if (found.end == length::EndKind::kLoop) {
+      frames = std::max(frames, found.introFrames + found.loopFrames);
+    }
+    frames = std::min(frames, kMaxVerifyFrames);
+    Recording& recording = recordings[song];
+    const RecordedPlay& recorded = recording.recorder->recorded();
+    while (recorded.sounds.size() < frames) {
+      recording.machine->RunFrame();
+      recording.recorder->EndFrame();
+    }
+    outcome.gameFramesRun += recording.machine->framesRun();
+    RecordedSound game(recorded.sounds);
+    PlayerSound ay(SongOf(*read.file, song));
+    const std::optional<SoundDifference> difference = FirstDifference(game, ay, frames);
+    if (difference) {
+      std::string why = Diagnose(recorded, plan, difference->frame, traced, frames);
+      if (why.empty()) why = difference->why;
+      outcome.verifiedFrames = difference->frame;
+      outcome.refusal = (songs > 1 ? "song " + std::to_string(song) + ": " : std::string()) +
+                        "frame " + std::to_string(difference->frame) + " differs: " + why;
+      return outcome;
+    }
+    outcome.verifiedFrames = song == 0 ? frames : std::min(outcome.verifiedFrames, frames);
+    const ByteFindings bytes = FindBytes(recorded, plan, frames, traced);
+    if (!bytes.written.empty()) {
+      outcome.notes.push_back("the game writes into the player's memory while it plays (" +
+                              Join(bytes.written) + "), and the sound stayed the same over the " +
+                              std::to_string(frames) + " frames verified");
+    }
+  }
+  outcome.script = std::move(script);
+  outcome.ay = std::move(image).value();
+  outcome.ok = true;
+  return outcome;
+}
+
+}  // namespace kestrune::rip

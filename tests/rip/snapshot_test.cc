@@ -1,0 +1,121 @@
+// The snapshot reader: every format libspectrum writes, 48K and 128K, read back into the machine's
+// state; a version 1 .z80 made by hand; and files that are no snapshot.
+#include "snapshot/snapshot.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "test_games.h"
+
+namespace kestrune::snapshot {
+namespace {
+
+using testing::GameOptions;
+using testing::MakeTestGame;
+
+struct FormatCase {
+  const char* name;
+  libspectrum_id_t type;
+  bool compress;
+  bool machine128;
+  bool ayOn48;  // whether the format keeps the AY interface of a 48K machine
+  // The model libspectrum reads back: a 128K .sna does not say which 128K machine it is.
+  Model model128 = Model::k128;
+};
+
+class SnapshotFormats : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(SnapshotFormats, ReadsTheMachineBack) {
+  const FormatCase& c = GetParam();
+  GameOptions options;
+  options.machine128 = c.machine128;
+  const testing::TestGame game = MakeTestGame(options, c.type, c.compress);
+  const SnapshotRead read = ReadSnapshot(game.snapshot, c.name);
+  ASSERT_TRUE(read.ok) << read.error;
+  const Snapshot& snap = read.snapshot;
+  EXPECT_EQ(snap.model, c.machine128 ? c.model128 : Model::k48);
+  EXPECT_EQ(snap.frameTstates, !c.machine128                    ? 69888u
+                               : c.model128 == Model::kPentagon ? 71680u
+                                                                : 70908u);
+  EXPECT_EQ(snap.hasAy, c.machine128 || c.ayOn48);
+  EXPECT_EQ(snap.pages128, c.machine128);
+  EXPECT_EQ(snap.registers[10], 0x8000) << "PC";
+  EXPECT_EQ(snap.registers[11], 0xBF00) << "SP";
+  EXPECT_EQ(snap.registers[9], 0x5C3A) << "IY";
+  EXPECT_EQ(snap.registers[12], 0x90) << "I";
+  EXPECT_EQ(snap.registers[15], 2) << "IM";
+  EXPECT_EQ(snap.registers[16], 1) << "IFF1";
+  if (c.machine128) {
+    EXPECT_EQ(snap.port7ffd, 0x10);
+    ASSERT_EQ(snap.ram[4].size(), kBankSize);
+    EXPECT_EQ(snap.ram[4][0], 0x2A) << "the music's first byte in bank 4";
+    EXPECT_EQ(snap.ram[0][0], 0x2A) << "bank 0 holds another music at #C000";
+  } else {
+    for (std::size_t bank : {1, 3, 4, 6, 7}) EXPECT_TRUE(snap.ram[bank].empty()) << bank;
+    ASSERT_EQ(snap.ram[2].size(), kBankSize);
+    EXPECT_EQ(snap.ram[2][0x2000], 0x2A) << "the music's first byte at #A000";
+  }
+  EXPECT_EQ(snap.ram[2][0x10FF], 0x00) << "the IM 2 vector's low byte";
+  EXPECT_EQ(snap.ram[2][0x1100], 0x81) << "the IM 2 vector's high byte";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, SnapshotFormats,
+    ::testing::Values(FormatCase{"game.z80", LIBSPECTRUM_ID_SNAPSHOT_Z80, true, false, true},
+                      FormatCase{"game.z80", LIBSPECTRUM_ID_SNAPSHOT_Z80, false, false, true},
+                      FormatCase{"game.z80", LIBSPECTRUM_ID_SNAPSHOT_Z80, true, true, true},
+                      FormatCase{"game.sna", LIBSPECTRUM_ID_SNAPSHOT_SNA, false, false, false},
+                      FormatCase{"game.sna", LIBSPECTRUM_ID_SNAPSHOT_SNA, false, true, false,
+                                 Model::kPentagon},
+                      FormatCase{"game.szx", LIBSPECTRUM_ID_SNAPSHOT_SZX, true, false, true},
+                      FormatCase{"game.szx", LIBSPECTRUM_ID_SNAPSHOT_SZX, false, true, true}),
+    [](const auto& info) {
+      std::string name = info.param.name;
+      name = name.substr(name.find('.') + 1);
+      return name + (info.param.machine128 ? "_128K" : "_48K") +
+             (info.param.compress ? "_compressed" : "");
+    });
+
+TEST(SnapshotReader, ReadsAVersion1Z80) {
+  const testing::TestGame game = MakeTestGame({}, LIBSPECTRUM_ID_SNAPSHOT_Z80);
+  const SnapshotRead original = ReadSnapshot(game.snapshot, "game.z80");
+  ASSERT_TRUE(original.ok);
+  const std::vector<std::uint8_t> v1 = testing::MakeVersion1Z80(original.snapshot);
+  const SnapshotRead read = ReadSnapshot(v1, "old.z80");
+  ASSERT_TRUE(read.ok) << read.error;
+  EXPECT_EQ(read.snapshot.model, Model::k48);
+  EXPECT_FALSE(read.snapshot.hasAy) << "version 1 knows no AY interface";
+  for (std::size_t i = 0; i < 15; ++i) {
+    EXPECT_EQ(read.snapshot.registers[i], original.snapshot.registers[i]) << "register " << i;
+  }
+  for (std::size_t bank : {5, 2, 0})
+    EXPECT_EQ(read.snapshot.ram[bank], original.snapshot.ram[bank]);
+}
+
+TEST(SnapshotReader, RefusesWhatIsNoSnapshot) {
+  const testing::TestGame game = MakeTestGame({}, LIBSPECTRUM_ID_SNAPSHOT_Z80);
+  const std::vector<std::uint8_t> cut(game.snapshot.begin(), game.snapshot.begin() + 40);
+  const std::vector<std::uint8_t> text = {'h', 'e', 'l', 'l', 'o'};
+  const std::vector<std::uint8_t> huge(kMaxSnapshotBytes + 1, 0);
+  const std::vector<std::uint8_t> bzip2 = {'B', 'Z', 'h'};  // libspectrum would unpack it
+  const std::vector<std::uint8_t> gzip = {0x1F, 0x8B, 8, 0};
+  const struct {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    const char* name;
+  } cases[] = {{"empty", {}, "a.z80"},
+               {"text", text, "a.txt"},
+               {"a .z80 cut short", cut, "a.z80"},
+               {"larger than any snapshot", huge, "a.sna"},
+               {"bzip2", bzip2, "a.z80.bz2"},
+               {"gzip", gzip, "a.z80.gz"}};
+  for (const auto& c : cases) {
+    const SnapshotRead read = ReadSnapshot(c.bytes, c.name);
+    EXPECT_FALSE(read.ok) << c.what;
+    EXPECT_FALSE(read.error.empty()) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace kestrune::snapshot
