@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "check/report/json_report.h"
+#include "check/report/text_report.h"
 #include "check/run/check_options.h"
 #include "check/run/check_run.h"
 #include "cli/print_text.h"
@@ -166,6 +168,9 @@ int main(int argc, char** argv) {
       return PrintAsked(kestrune::check::CheckHelpText());
     case CheckOptions::Mode::kVersion:
       return PrintAsked(VersionText());
+    case CheckOptions::Mode::kListFindings:
+      return PrintAsked(options.json ? kestrune::check::JsonFindingsTable()
+                                     : kestrune::check::TextFindingsTable());
     case CheckOptions::Mode::kWav:
 #ifdef KESTRUNE_CHECK_PLAY
       return RunWav(options);
