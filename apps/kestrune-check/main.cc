@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "check/report/json_report.h"
+#include "check/report/text_report.h"
 #include "check/run/check_options.h"
 #include "check/run/check_run.h"
 #include "cli/exit_status.h"
@@ -168,6 +170,9 @@ int main(int argc, char** argv) {
       return kestrune::PrintAskedForAndExit(kestrune::check::CheckHelpText());
     case CheckOptions::Mode::kVersion:
       return kestrune::PrintAskedForAndExit(VersionText());
+    case CheckOptions::Mode::kListFindings:
+      return kestrune::PrintAskedForAndExit(options.json ? kestrune::check::JsonFindingsTable()
+                                                         : kestrune::check::TextFindingsTable());
     case CheckOptions::Mode::kWav:
 #ifdef KESTRUNE_CHECK_PLAY
       return RunWav(options);

@@ -6,26 +6,28 @@
 namespace kestrune {
 namespace {
 
+using Subject = FindingSubject;
+
 class Reader {
  public:
   explicit Reader(std::string_view bytes) : bytes_(bytes) {}
 
   AyReadResult Read() {
     if (bytes_.size() < kRecordSize<ModuleHeader>) {
-      Report(ReadFindingCode::kTruncatedHeader, 0, ReadFinding::kNone, "header");
+      Report(ReadFindingCode::kTruncatedHeader, 0, ReadFinding::kNone, Subject::kHeader);
       return std::move(result_);
     }
     if (!std::equal(kFileTag.begin(), kFileTag.end(), bytes_.begin())) {
-      Report(ReadFindingCode::kBadTag, 0, ReadFinding::kNone, "file tag");
+      Report(ReadFindingCode::kBadTag, 0, ReadFinding::kNone, Subject::kFileTag);
       return std::move(result_);
     }
     AyFile file;
     file.bytes = bytes_;
     file.header = DecodeRecord<ModuleHeader>(bytes_.data());
     file.author = ReadText(kFieldOffset<&ModuleHeader::authorPtr>, file.header.authorPtr,
-                           ReadFinding::kNone, "author", "author pointer");
+                           ReadFinding::kNone, Subject::kAuthor, Subject::kAuthorPointer);
     file.misc = ReadText(kFieldOffset<&ModuleHeader::miscPtr>, file.header.miscPtr,
-                         ReadFinding::kNone, "misc", "misc pointer");
+                         ReadFinding::kNone, Subject::kMisc, Subject::kMiscPointer);
     ReadSongs(file);
     FindRipperGap(file);
     result_.file = std::move(file);
@@ -38,15 +40,15 @@ class Reader {
   // Out of line: findings are rare, and g++ 12 at -O3 takes the first one, inlined into the
   // reading of the header's texts, for a write past an empty vector's end.
   [[gnu::noinline]] void Report(ReadFindingCode code, std::int64_t position, int song,
-                                std::string_view what, int block = ReadFinding::kNone) {
-    result_.findings.push_back(ReadFinding{code, position, song, block, what});
+                                Subject subject, int block = ReadFinding::kNone) {
+    result_.findings.push_back(ReadFinding{code, position, song, block, subject});
   }
 
   // The target of the pointer `value` stored at `field`, when `size` bytes from it lie in the
   // file. Reports a zero pointer, a negative one and one whose target lies outside.
   // `what` names the target, `pointer` the pointer to it.
   std::optional<std::int64_t> Follow(std::int64_t field, std::uint16_t value, std::int64_t size,
-                                     int song, std::string_view what, std::string_view pointer) {
+                                     int song, Subject what, Subject pointer) {
     if (value == 0) {
       Report(ReadFindingCode::kNullPointer, field, song, pointer);
       return std::nullopt;
@@ -65,8 +67,8 @@ class Reader {
     return target;
   }
 
-  AyText ReadText(std::int64_t field, std::uint16_t value, int song, std::string_view what,
-                  std::string_view pointer) {
+  AyText ReadText(std::int64_t field, std::uint16_t value, int song, Subject what,
+                  Subject pointer) {
     AyText text;
     const std::optional<std::int64_t> at = Follow(field, value, 1, song, what, pointer);
     if (!at) return text;
@@ -82,8 +84,7 @@ class Reader {
 
   template <typename Record>
   std::optional<std::int64_t> ReadRecord(std::int64_t field, std::uint16_t value, int song,
-                                         std::string_view what, std::string_view pointer,
-                                         Record* record) {
+                                         Subject what, Subject pointer, Record* record) {
     const std::optional<std::int64_t> at =
         Follow(field, value, static_cast<std::int64_t>(kRecordSize<Record>), song, what, pointer);
     if (at) *record = DecodeRecord<Record>(bytes_.data() + *at);
@@ -94,16 +95,17 @@ class Reader {
     const int count = file.header.lastSong + 1;
     if (file.header.firstSong >= count) {
       Report(ReadFindingCode::kFirstSongOutOfRange, kFieldOffset<&ModuleHeader::firstSong>,
-             ReadFinding::kNone, "first song");
+             ReadFinding::kNone, Subject::kFirstSong);
     }
     const std::int64_t songs_field = kFieldOffset<&ModuleHeader::songsPtr>;
-    file.songTablePosition = Follow(songs_field, file.header.songsPtr, kRecordSize<SongEntry>,
-                                    ReadFinding::kNone, "song table", "song table pointer");
+    file.songTablePosition =
+        Follow(songs_field, file.header.songsPtr, kRecordSize<SongEntry>, ReadFinding::kNone,
+               Subject::kSongTable, Subject::kSongTablePointer);
     if (!file.songTablePosition) return;
     const std::int64_t table = *file.songTablePosition;
     const std::int64_t fit = (size() - table) / static_cast<std::int64_t>(kRecordSize<SongEntry>);
     if (fit < count) {
-      Report(ReadFindingCode::kSongCountOutOfRange, table, ReadFinding::kNone, "song table");
+      Report(ReadFindingCode::kSongCountOutOfRange, table, ReadFinding::kNone, Subject::kSongTable);
     }
     const int songs = static_cast<int>(std::min<std::int64_t>(count, fit));
     file.songs.reserve(static_cast<std::size_t>(songs));
@@ -115,17 +117,17 @@ class Reader {
     song.entryPosition = table + static_cast<std::int64_t>(kRecordSize<SongEntry>) * i;
     song.entry = DecodeRecord<SongEntry>(bytes_.data() + song.entryPosition);
     song.name = ReadText(song.entryPosition + kFieldOffset<&SongEntry::namePtr>, song.entry.namePtr,
-                         i, "name", "name pointer");
+                         i, Subject::kName, Subject::kNamePointer);
     song.dataPosition =
         ReadRecord(song.entryPosition + kFieldOffset<&SongEntry::dataPtr>, song.entry.dataPtr, i,
-                   "song data", "song data pointer", &song.data);
+                   Subject::kSongData, Subject::kSongDataPointer, &song.data);
     if (!song.dataPosition) return song;
     const std::int64_t data = *song.dataPosition;
     song.pointsPosition = ReadRecord(data + kFieldOffset<&SongData::pointsPtr>, song.data.pointsPtr,
-                                     i, "points", "points pointer", &song.points);
+                                     i, Subject::kPoints, Subject::kPointsPointer, &song.points);
     song.blockListPosition =
         Follow(data + kFieldOffset<&SongData::addressesPtr>, song.data.addressesPtr, 2, i,
-               "block list", "block list pointer");
+               Subject::kBlockList, Subject::kBlockListPointer);
     if (song.blockListPosition) ReadBlockList(*song.blockListPosition, i, song);
     return song;
   }
@@ -141,14 +143,14 @@ class Reader {
       }
       if (at + kEntrySize > size()) break;
       if (entries_followed_ == kMaxBlockEntries) {
-        Report(ReadFindingCode::kTooManyBlocks, at, song_index, "block list");
+        Report(ReadFindingCode::kTooManyBlocks, at, song_index, Subject::kBlockList);
         return;
       }
       ++entries_followed_;
       song.blocks.push_back(ReadBlock(at, song_index, static_cast<int>(song.blocks.size())));
     }
     Report(ReadFindingCode::kUnterminatedBlockList, *song.blockListPosition, song_index,
-           "block list");
+           Subject::kBlockList);
   }
 
   AyBlock ReadBlock(std::int64_t at, int song_index, int number) {
@@ -157,7 +159,7 @@ class Reader {
     block.entry = DecodeRecord<BlockEntry>(bytes_.data() + at);
     const std::int64_t field = at + kFieldOffset<&BlockEntry::offset>;
     block.dataPosition = ResolvePointer(field, block.entry.offset);
-    constexpr std::string_view kPointer = "block data pointer";
+    constexpr Subject kPointer = Subject::kBlockDataPointer;
     if (block.entry.offset == 0) {
       Report(ReadFindingCode::kNullPointer, field, song_index, kPointer, number);
     } else if (block.entry.offset & 0x8000) {
@@ -171,7 +173,8 @@ class Reader {
     }
     const std::int64_t available = size() - block.dataPosition;
     if (block.entry.length > available) {
-      Report(ReadFindingCode::kBlockPastEnd, block.dataPosition, song_index, "block data", number);
+      Report(ReadFindingCode::kBlockPastEnd, block.dataPosition, song_index, Subject::kBlockData,
+             number);
     }
     block.data = bytes_.substr(static_cast<std::size_t>(block.dataPosition),
                                std::min<std::int64_t>(block.entry.length, available));

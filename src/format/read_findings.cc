@@ -1,30 +1,35 @@
 #include "format/read_findings.h"
 
-#include <array>
-
 namespace kestrune {
 namespace {
 
-constexpr std::array<std::string_view, kFindingCodeCount> kNames = {
-    "bad-tag",
-    "truncated-header",
-    "pointer-outside-file",
-    "negative-pointer",
-    "null-pointer",
-    "odd-position",
-    "unterminated-text",
-    "record-past-end",
-    "song-count-out-of-range",
-    "first-song-out-of-range",
-    "unterminated-block-list",
-    "block-past-end",
-    "too-many-blocks",
+constexpr std::array<std::string_view, kFindingSubjectCount> kSubjectTexts = {
+    "",
+    "header",
+    "file tag",
+    "first song",
+    "author",
+    "author pointer",
+    "misc",
+    "misc pointer",
+    "song table",
+    "song table pointer",
+    "name",
+    "name pointer",
+    "song data",
+    "song data pointer",
+    "points",
+    "points pointer",
+    "block list",
+    "block list pointer",
+    "block data",
+    "block data pointer",
 };
 
 }  // namespace
 
-std::string_view ReadFindingName(ReadFindingCode code) {
-  return kNames[static_cast<std::size_t>(code)];
+std::string_view FindingSubjectText(FindingSubject subject) {
+  return kSubjectTexts[static_cast<std::size_t>(subject)];
 }
 
 }  // namespace kestrune

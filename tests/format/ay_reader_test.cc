@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -281,10 +282,21 @@ TEST(AyReaderTest, FindingsNameWhatAndWhere) {
   EXPECT_EQ(read.findings[0].code, ReadFindingCode::kNullPointer);
   EXPECT_EQ(read.findings[0].position, static_cast<std::int64_t>(kTable + 4));
   EXPECT_EQ(read.findings[0].song, 1);
-  EXPECT_EQ(read.findings[0].what, "name pointer");
+  EXPECT_EQ(read.findings[0].subject, FindingSubject::kNamePointer);
   ASSERT_TRUE(read.file);
   EXPECT_FALSE(read.file->songs[1].name.present);
   EXPECT_EQ(read.file->songs[1].blocks.size(), 1u);  // the rest of the song is still read
+}
+
+// The words of the subjects, which the reports show: one for each, told apart, none for kNone.
+TEST(AyReaderTest, SubjectTextsAreDistinct) {
+  std::set<std::string_view> texts;
+  for (int i = 1; i < kFindingSubjectCount; ++i) {
+    const std::string_view text = FindingSubjectText(static_cast<FindingSubject>(i));
+    EXPECT_FALSE(text.empty()) << i;
+    EXPECT_TRUE(texts.insert(text).second) << text;
+  }
+  EXPECT_TRUE(FindingSubjectText(FindingSubject::kNone).empty());
 }
 
 // A block list that never ends within reach of the cap: the reader stops at its limit.
@@ -347,7 +359,8 @@ TEST(AyReaderTest, SampleFiles) {
         path.filename().string() + ": " + std::to_string(read.file->songs.size()) + " songs";
     for (const ReadFinding& finding : read.findings) {
       line += ", " + std::string(ReadFindingName(finding.code)) + " (song " +
-              std::to_string(finding.song) + ", " + std::string(finding.what) + ")";
+              std::to_string(finding.song) + ", " +
+              std::string(FindingSubjectText(finding.subject)) + ")";
     }
     std::printf("%s\n", line.c_str());
     const std::vector<std::string> names = FindingNames(read);

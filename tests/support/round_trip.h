@@ -23,7 +23,8 @@ inline std::vector<std::string> RoundTripDifferences(const ModuleDescription& mo
   };
   for (const ReadFinding& finding : read.findings) {
     differences.push_back("finding " + std::string(ReadFindingName(finding.code)) + " at " +
-                          std::to_string(finding.position) + ": " + std::string(finding.what));
+                          std::to_string(finding.position) + ": " +
+                          std::string(FindingSubjectText(finding.subject)));
   }
   if (!read.file) {
     differences.push_back("no file");

@@ -8,12 +8,15 @@ namespace {
 using enum FindingKind;
 using enum Severity;
 
+// The code of a row that means what the reader's finding `code` means: the reader's name.
+constexpr std::string_view Reader(ReadFindingCode code) { return ReadFindingName(code); }
+
 // The table. The players' behaviour behind each row is in the manual (doc/kestrune-check.1); the
 // rows that libgme shows are checked against it in tests/interop/check_findings_gme_test.cc.
 constexpr std::array<FindingRule, kFindingKindCount> kRules = {{
-    {kBadTag, "bad-tag", kError, kAllPlayers,
+    {kBadTag, Reader(ReadFindingCode::kBadTag), kError, kAllPlayers,
      "the file does not begin with ZXAYEMUL, and no player takes it for an .ay file"},
-    {kTruncatedHeader, "truncated-header", kError, kAllPlayers,
+    {kTruncatedHeader, Reader(ReadFindingCode::kTruncatedHeader), kError, kAllPlayers,
      "the file is shorter than the 20-byte header, and no player takes it"},
     {kTooSmall, "too-small", kError, kZxTune,
      "the file is shorter than 59 bytes, and ZXTune ignores it"},
@@ -21,51 +24,57 @@ constexpr std::array<FindingRule, kFindingKindCount> kRules = {{
      "file version above 2: libgme warns \"Unknown file version\""},
     {kUnknownPlayerVersion, "unknown-player-version", kWarning, kAllPlayers,
      "player version other than 0 to 3, the versions the format defines"},
-    {kFirstSongOutOfRange, "first-song-out-of-range", kError, kZxTune | kYm2149Rs,
+    {kFirstSongOutOfRange, Reader(ReadFindingCode::kFirstSongOutOfRange), kError,
+     kZxTune | kYm2149Rs,
      "the first song is none of the file's songs: ZXTune and ym2149-rs reject the file"},
-    {kSongCountOutOfRange, "song-count-out-of-range", kError, kLibgme | kOtherPlayers,
+    {kSongCountOutOfRange, Reader(ReadFindingCode::kSongCountOutOfRange), kError,
+     kLibgme | kOtherPlayers,
      "the song table holds fewer songs than the header counts: libgme refuses the file (\"Missing "
      "track data\"), or where that table would be longer than the file lists every song and "
      "aborts on those beyond it"},
     {kTooLargeForZxTune, "too-large-for-zxtune", kError, kZxTune,
      "block data beyond the first 131072 bytes of the file, which is as far as ZXTune reads"},
-    {kTextPointerOutsideFile, "pointer-outside-file", kWarning, kLibgme | kOtherPlayers,
+    {kTextPointerOutsideFile, Reader(ReadFindingCode::kPointerOutsideFile), kWarning,
+     kLibgme | kOtherPlayers,
      "points outside the file: libgme shows no text, other players read what lies there"},
-    {kRecordPointerOutsideFile, "pointer-outside-file", kError, kLibgme | kOtherPlayers,
+    {kRecordPointerOutsideFile, Reader(ReadFindingCode::kPointerOutsideFile), kError,
+     kLibgme | kOtherPlayers,
      "points outside the file: libgme says \"File data missing\" and the song does not start"},
-    {kBlockPointerOutsideFile, "pointer-outside-file", kError, kLibgme | kOtherPlayers,
-     "points outside the file: libgme crashes when the song starts"},
-    {kTablePointerOutsideFile, "pointer-outside-file", kError, kLibgme | kOtherPlayers,
+    {kBlockPointerOutsideFile, Reader(ReadFindingCode::kPointerOutsideFile), kError,
+     kLibgme | kOtherPlayers, "points outside the file: libgme crashes when the song starts"},
+    {kTablePointerOutsideFile, Reader(ReadFindingCode::kPointerOutsideFile), kError,
+     kLibgme | kOtherPlayers,
      "points outside the file: libgme refuses the file (\"Missing track data\")"},
-    {kEmptyBlockPointerOutsideFile, "pointer-outside-file", kNote, kLibgme,
+    {kEmptyBlockPointerOutsideFile, Reader(ReadFindingCode::kPointerOutsideFile), kNote, kLibgme,
      "points outside the file, for a block of no bytes: libgme loads nothing from it and plays "
      "the song"},
-    {kNegativePointer, "negative-pointer", kWarning, kOpenCpInfo,
+    {kNegativePointer, Reader(ReadFindingCode::kNegativePointer), kWarning, kOpenCpInfo,
      "top bit set: signed readers (libgme, ZXTune, OpenCP, spectrusty, ym2149-rs) go backwards, "
      "the unsigned ones (OpenCP's info reader and dumper) forwards"},
-    {kNullTextPointer, "null-pointer", kNote, kLibgme,
+    {kNullTextPointer, Reader(ReadFindingCode::kNullPointer), kNote, kLibgme,
      "zero: libgme takes the text as missing and shows none"},
-    {kNullRecordPointer, "null-pointer", kError, kLibgme,
+    {kNullRecordPointer, Reader(ReadFindingCode::kNullPointer), kError, kLibgme,
      "zero: libgme takes the record as missing, says \"File data missing\" and the song does not "
      "start"},
-    {kNullBlockPointer, "null-pointer", kError, kLibgme,
+    {kNullBlockPointer, Reader(ReadFindingCode::kNullPointer), kError, kLibgme,
      "zero: libgme takes the data as missing and crashes when the song starts"},
-    {kNullTablePointer, "null-pointer", kError, kLibgme,
+    {kNullTablePointer, Reader(ReadFindingCode::kNullPointer), kError, kLibgme,
      "zero: libgme takes the song table as missing and refuses the file (\"Missing track data\")"},
-    {kNullEmptyBlockPointer, "null-pointer", kNote, kLibgme,
+    {kNullEmptyBlockPointer, Reader(ReadFindingCode::kNullPointer), kNote, kLibgme,
      "zero, for a block of no bytes: libgme loads nothing from it and plays the song"},
-    {kOddPosition, "odd-position", kWarning, kAmigaReaders,
+    {kOddPosition, Reader(ReadFindingCode::kOddPosition), kWarning, kAmigaReaders,
      "16-bit fields at an odd position: the format requires two-byte alignment, and readers "
      "born on the Amiga fail"},
-    {kUnterminatedText, "unterminated-text", kWarning, kAllPlayers,
+    {kUnterminatedText, Reader(ReadFindingCode::kUnterminatedText), kWarning, kAllPlayers,
      "no zero byte ends the text within the file: players read past the end or cut it"},
-    {kRecordPastEnd, "record-past-end", kError, kLibgme | kOtherPlayers,
+    {kRecordPastEnd, Reader(ReadFindingCode::kRecordPastEnd), kError, kLibgme | kOtherPlayers,
      "the record runs past the end of the file, or for a block list fewer than 8 bytes are left "
      "there: libgme says \"File data missing\" and the song does not start"},
-    {kUnterminatedBlockList, "unterminated-block-list", kError, kLibgme | kOtherPlayers,
+    {kUnterminatedBlockList, Reader(ReadFindingCode::kUnterminatedBlockList), kError,
+     kLibgme | kOtherPlayers,
      "no zero word ends the block list within the file: libgme leaves out its last block, "
      "other players read past the end"},
-    {kTooManyBlocks, "too-many-blocks", kError, kAllPlayers,
+    {kTooManyBlocks, Reader(ReadFindingCode::kTooManyBlocks), kError, kAllPlayers,
      "more block entries than any real file has (8192 in a file): the rest is not inspected"},
     {kNonAsciiText, "non-ascii-text", kNote, kAllPlayers,
      "bytes above 127: players decode them as CP437, Latin-1 or UTF-8 and show different "
@@ -78,7 +87,7 @@ constexpr std::array<FindingRule, kFindingKindCount> kRules = {{
      "at I*256+255"},
     {kNoBlocks, "no-blocks", kError, kLibgme,
      "the song has no blocks: libgme says \"File data missing\" and the song does not start"},
-    {kBlockPastEnd, "block-past-end", kWarning, kLibgme | kOtherPlayers,
+    {kBlockPastEnd, Reader(ReadFindingCode::kBlockPastEnd), kWarning, kLibgme | kOtherPlayers,
      "the block is longer than the data left in the file: libgme warns \"Missing file data\", "
      "players load what is there"},
     {kMissingFileData, "missing-file-data", kWarning, kLibgme,
@@ -121,6 +130,16 @@ constexpr bool RowsInOrder() {
   return true;
 }
 static_assert(RowsInOrder(), "one row per FindingKind, in its order");
+
+constexpr bool EveryReaderCodeHasARow() {
+  for (const std::string_view name : kReadFindingNames) {
+    bool found = false;
+    for (const FindingRule& rule : kRules) found = found || rule.code == name;
+    if (!found) return false;
+  }
+  return true;
+}
+static_assert(EveryReaderCodeHasARow(), "every kind the reader finds stands in the table");
 
 constexpr std::array<std::string_view, kPlayerCount> kPlayerNames = {
     "libgme",
@@ -178,9 +197,9 @@ void AppendFindingPlace(const Finding& finding, std::string& out) {
     out += "block ";
     AppendNumber(finding.block, out);
   }
-  if (!finding.subject.empty()) {
+  if (finding.subject != FindingSubject::kNone) {
     separate();
-    out += finding.subject;
+    out += FindingSubjectText(finding.subject);
   }
 }
 

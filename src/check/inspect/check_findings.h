@@ -1,5 +1,7 @@
 // The compatibility findings of kestrune-check: one table of every kind of finding, each with its
-// stable code, its severity, the players it concerns and what it means for them.
+// stable code, its severity, the players it concerns and what it means for them. The codes of the
+// kinds the reader finds are the reader's own names (format/read_findings.h), taken from there;
+// the table spells only the codes of kestrune-check's own kinds.
 //
 // The severities: an error means a named player refuses the file or a song, crashes, or plays
 // something other than the file describes; a warning is legal but risky, or players differ; a
@@ -11,6 +13,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "format/read_findings.h"
 
 namespace kestrune::check {
 
@@ -121,8 +125,8 @@ struct Finding {
   std::int64_t position = kNoPosition;  // the file position concerned, when there is one
   int song = kNone;
   int block = kNone;  // the entry's number in the song's block list
-  // What in the file is concerned ("block data pointer", "name"); may be empty.
-  std::string_view subject;
+  // What in the file is concerned (the block data pointer, a song's name), or kNone.
+  FindingSubject subject = FindingSubject::kNone;
   // What a program said or did, for the findings of playing, reading or building ("signal 11",
   // libgme's error text, kestrune's report); empty for the others.
   std::string detail;

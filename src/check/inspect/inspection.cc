@@ -19,8 +19,38 @@ struct AddressRange {
 };
 constexpr std::array<AddressRange, 2> kPlayerStub = {{{0x0000, 0x000E}, {0x0038, 0x003A}}};
 
-bool IsTextPointer(std::string_view what) {
-  return what == "author pointer" || what == "misc pointer" || what == "name pointer";
+// What a pointer leads to, where the rows of its findings differ by that.
+enum class PointerTarget : std::uint8_t { kNotAPointer, kText, kRecord, kSongTable, kBlockData };
+
+PointerTarget TargetOf(FindingSubject subject) {
+  switch (subject) {
+    case FindingSubject::kAuthorPointer:
+    case FindingSubject::kMiscPointer:
+    case FindingSubject::kNamePointer:
+      return PointerTarget::kText;
+    case FindingSubject::kSongDataPointer:
+    case FindingSubject::kPointsPointer:
+    case FindingSubject::kBlockListPointer:
+      return PointerTarget::kRecord;
+    case FindingSubject::kSongTablePointer:
+      return PointerTarget::kSongTable;
+    case FindingSubject::kBlockDataPointer:
+      return PointerTarget::kBlockData;
+    case FindingSubject::kNone:
+    case FindingSubject::kHeader:
+    case FindingSubject::kFileTag:
+    case FindingSubject::kFirstSong:
+    case FindingSubject::kAuthor:
+    case FindingSubject::kMisc:
+    case FindingSubject::kSongTable:
+    case FindingSubject::kName:
+    case FindingSubject::kSongData:
+    case FindingSubject::kPoints:
+    case FindingSubject::kBlockList:
+    case FindingSubject::kBlockData:
+      break;
+  }
+  return PointerTarget::kNotAPointer;
 }
 
 bool Overlaps(std::int64_t begin, std::int64_t end, AddressRange range) {
@@ -54,7 +84,7 @@ class Inspector {
       finding.position = read.position;
       finding.song = read.song;
       finding.block = read.block;
-      finding.subject = read.what;
+      finding.subject = read.subject;
       in_.findings.push_back(std::move(finding));
     }
     if (size < kZxTuneMinimumFileSize) Add(FindingKind::kTooSmall, 0);
@@ -69,8 +99,8 @@ class Inspector {
     if (file.header.playerVersion > kHighestKnownPlayerVersion) {
       Add(FindingKind::kUnknownPlayerVersion, kFieldOffset<&ModuleHeader::playerVersion>);
     }
-    CheckText(file.author, Finding::kNone, "author");
-    CheckText(file.misc, Finding::kNone, "misc");
+    CheckText(file.author, Finding::kNone, FindingSubject::kAuthor);
+    CheckText(file.misc, Finding::kNone, FindingSubject::kMisc);
     in_.songs.resize(file.songs.size());
     for (std::size_t i = 0; i < file.songs.size(); ++i) InspectSong(static_cast<int>(i));
     FindSharedData();
@@ -81,7 +111,7 @@ class Inspector {
 
  private:
   Finding& Add(FindingKind kind, std::int64_t position, int song = Finding::kNone,
-               int block = Finding::kNone, std::string_view subject = {}) {
+               int block = Finding::kNone, FindingSubject subject = FindingSubject::kNone) {
     Finding finding;
     finding.kind = kind;
     finding.position = position;
@@ -115,7 +145,7 @@ class Inspector {
           // libgme loads what is there, 0 bytes, and warns as for any block past the end.
           finding.kind = FindingKind::kBlockPastEnd;
           finding.position = block.dataPosition;
-          finding.subject = "block data";
+          finding.subject = FindingSubject::kBlockData;
         }
         return true;
       case FindingKind::kBlockPastEnd: {
@@ -129,7 +159,7 @@ class Inspector {
     }
   }
 
-  void CheckText(const AyText& text, int song, std::string_view subject) {
+  void CheckText(const AyText& text, int song, FindingSubject subject) {
     if (!text.present) return;
     const bool ascii = std::all_of(text.bytes.begin(), text.bytes.end(),
                                    [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -139,7 +169,7 @@ class Inspector {
   void InspectSong(int index) {
     const AySong& song = in_.read.file->songs[static_cast<std::size_t>(index)];
     InspectedSong& inspected = in_.songs[static_cast<std::size_t>(index)];
-    CheckText(song.name, index, "name");
+    CheckText(song.name, index, FindingSubject::kName);
     if (song.dataPosition && song.data.songLength == 0) {
       Add(FindingKind::kZeroLength, *song.dataPosition + kFieldOffset<&SongData::songLength>,
           index);
@@ -167,7 +197,7 @@ class Inspector {
                                         }),
                          in_.findings.end());
       Add(FindingKind::kRecordPastEnd, *song.blockListPosition, index, Finding::kNone,
-          "block list");
+          FindingSubject::kBlockList);
     } else if (song.blockListPosition && song.blocks.empty() && song.blockListTerminated) {
       Add(FindingKind::kNoBlocks, *song.blockListPosition, index);
     }
@@ -183,7 +213,7 @@ class Inspector {
           static_cast<std::int64_t>(block.data.size()), kAddressSpaceSize - address);
       if (length == 0 && block.dataPosition == size) {
         Add(FindingKind::kEmptyBlockAtEnd, block.entryPosition + kFieldOffset<&BlockEntry::offset>,
-            index, number, "block data pointer");
+            index, number, FindingSubject::kBlockDataPointer);
       }
       if (address + length > kAddressSpaceSize) {
         Add(FindingKind::kBlockPastAddressSpace,
@@ -312,7 +342,7 @@ class Inspector {
     }
     if (found == nullptr) return;
     Finding& finding = Add(FindingKind::kTooLargeForZxTune, found->dataPosition, where.song,
-                           where.block, "block data");
+                           where.block, FindingSubject::kBlockData);
     finding.detail = "they end at " + std::to_string(farthest);
   }
 
@@ -400,9 +430,10 @@ class Inspector {
 }  // namespace
 
 FindingKind KindOfReadFinding(const ReadFinding& finding) {
-  const bool text = IsTextPointer(finding.what);
-  const bool block = finding.what == "block data pointer";
-  const bool table = finding.what == "song table pointer";
+  const PointerTarget target = TargetOf(finding.subject);
+  const bool text = target == PointerTarget::kText;
+  const bool block = target == PointerTarget::kBlockData;
+  const bool table = target == PointerTarget::kSongTable;
   switch (finding.code) {
     case ReadFindingCode::kBadTag:
       return FindingKind::kBadTag;
@@ -426,8 +457,8 @@ FindingKind KindOfReadFinding(const ReadFinding& finding) {
       return FindingKind::kUnterminatedText;
     case ReadFindingCode::kRecordPastEnd:
       // A song table cut by the end of the file holds fewer songs than the header counts.
-      return finding.what == "song table" ? FindingKind::kSongCountOutOfRange
-                                          : FindingKind::kRecordPastEnd;
+      return finding.subject == FindingSubject::kSongTable ? FindingKind::kSongCountOutOfRange
+                                                           : FindingKind::kRecordPastEnd;
     case ReadFindingCode::kSongCountOutOfRange:
       return FindingKind::kSongCountOutOfRange;
     case ReadFindingCode::kFirstSongOutOfRange:

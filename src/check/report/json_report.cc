@@ -154,10 +154,8 @@ const std::string& EscapedMeaning(FindingKind kind) {
   return kMeanings[static_cast<std::size_t>(kind)];
 }
 
-void WriteFinding(JsonWriter& json, const Finding& finding) {
-  const FindingRule& rule = finding.rule();
-  json.Element();
-  json.Open('{');
+// The members a finding and its row of the table share: code, severity, players.
+void WriteRule(JsonWriter& json, const FindingRule& rule) {
   json.String("code", rule.code);
   json.String("severity", SeverityName(rule.severity));
   json.Key("players");
@@ -169,6 +167,13 @@ void WriteFinding(JsonWriter& json, const Finding& finding) {
     json.ValueWritten();
   }
   json.Close(']');
+}
+
+void WriteFinding(JsonWriter& json, const Finding& finding) {
+  const FindingRule& rule = finding.rule();
+  json.Element();
+  json.Open('{');
+  WriteRule(json, rule);
   if (finding.position == Finding::kNoPosition) {
     json.Null("position");
   } else {
@@ -269,6 +274,19 @@ void AppendJsonReport(const FileReport& report, std::string& out,
   }
   json.Close('}');
   out += '\n';
+}
+
+std::string JsonFindingsTable() {
+  std::string out;
+  for (const FindingRule& rule : AllRules()) {
+    JsonWriter json(out);
+    json.Open('{');
+    WriteRule(json, rule);
+    json.String("meaning", rule.meaning);
+    json.Close('}');
+    out += '\n';
+  }
+  return out;
 }
 
 }  // namespace kestrune::check

@@ -14,6 +14,10 @@ namespace kestrune::check {
 void AppendJsonReport(const FileReport& report, std::string& out,
                       const SongAppended& song_appended = {});
 
+// The table of findings (--list-findings --json): one object a row, in the table's order, each on
+// a line of its own: {"code", "severity", "players", "meaning"}.
+std::string JsonFindingsTable();
+
 }  // namespace kestrune::check
 
 #endif  // KESTRUNE_CHECK_REPORT_JSON_REPORT_H_

@@ -444,4 +444,16 @@ void AppendSummary(const RunTotals& totals, std::string& out) {
   out += " with errors\n";
 }
 
+std::string TextFindingsTable() {
+  std::string out;
+  for (const FindingRule& rule : AllRules()) {
+    AppendPadded(out, SeverityName(rule.severity), 9);
+    AppendPadded(out, rule.code, 25);
+    out += rule.meaning;
+    AppendPlayers(out, rule.players);
+    out += '\n';
+  }
+  return out;
+}
+
 }  // namespace kestrune::check

@@ -32,6 +32,12 @@ struct RunTotals {
 // with errors" and a line end.
 void AppendSummary(const RunTotals& totals, std::string& out);
 
+// The table of findings (--list-findings): one row a line, in the table's order, in the columns
+// of the finding lines without their position: the severity, the code, the meaning and the
+// players in brackets, e.g.
+// "note     init-zero                init 0: players call the first block's address [all players]".
+std::string TextFindingsTable();
+
 }  // namespace kestrune::check
 
 #endif  // KESTRUNE_CHECK_REPORT_TEXT_REPORT_H_

@@ -87,6 +87,8 @@ ParsedOptions ParseCheckOptions(const std::vector<std::string>& arguments) {
   bool only_paths = false;
   bool wav = false;
   bool track_given = false;
+  bool list_findings = false;
+  std::string other_option;   // the first option besides --json and --list-findings
   std::string length_option;  // the first option of the length search given, for its error
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& word = arguments[i];
@@ -110,6 +112,11 @@ ParsedOptions ParseCheckOptions(const std::vector<std::string>& arguments) {
       options.json = true;
       continue;
     }
+    if (word == "--list-findings") {
+      list_findings = true;
+      continue;
+    }
+    if (other_option.empty()) other_option = word;
     if (word == "-q" || word == "--quiet") {
       options.quiet = true;
       continue;
@@ -199,6 +206,16 @@ ParsedOptions ParseCheckOptions(const std::vector<std::string>& arguments) {
     parsed.options = std::move(options);
     return parsed;
   }
+  if (list_findings) {
+    if (!other_option.empty()) {
+      return Fail("--list-findings goes with --json only, not " + other_option);
+    }
+    if (!options.paths.empty()) return Fail("--list-findings takes no file");
+    options.mode = CheckOptions::Mode::kListFindings;
+    ParsedOptions parsed;
+    parsed.options = std::move(options);
+    return parsed;
+  }
   if (track_given && !wav) return Fail("--track goes with --wav");
   if (!length_option.empty() && !options.length) return Fail(length_option + " goes with --length");
   if (wav) {
@@ -218,6 +235,7 @@ ParsedOptions ParseCheckOptions(const std::vector<std::string>& arguments) {
 std::string CheckHelpText() {
   return R"(Usage: kestrune-check [OPTIONS] FILE.ay|SCRIPT.ini|FOLDER...
        kestrune-check --wav OUT.wav [--track N] [--seconds S] FILE.ay|SCRIPT.ini
+       kestrune-check --list-findings [--json]
        kestrune-check --help | -h | --version
 
 Inspects ZX Spectrum music files in the ZXAYEMUL format (.ay): what each holds
@@ -240,6 +258,8 @@ Options:
                     reported as player-hang (default 10 + the seconds played);
                     with --length also a length search (default 60 + a fifth
                     of the window), reported as length-hang
+  --list-findings   print the table of findings, one row a line: severity,
+                    code, meaning and players (with --json, as JSON)
   --wav OUT.wav     render S seconds (default: the song's length, or 10) of
                     track N (default 0, the first song; counted from 0 as the
                     reports count songs) to a 16-bit stereo WAV file at 44100 Hz

@@ -11,7 +11,7 @@
 namespace kestrune::check {
 
 struct CheckOptions {
-  enum class Mode { kCheck, kWav, kHelp, kVersion };
+  enum class Mode { kCheck, kWav, kListFindings, kHelp, kVersion };
   Mode mode = Mode::kCheck;
   std::vector<std::string> paths;  // files, scripts and folders, in order
   bool json = false;

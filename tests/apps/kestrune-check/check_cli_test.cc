@@ -5,9 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -106,6 +109,10 @@ TEST_F(CheckCli, UsageErrors) {
       {"--wav", "out.wav"},
       {"--wav", "out.wav", "a.ay", "a.ay"},
       {"--wav", "out.wav", "--json", "a.ay"},
+      {"--list-findings", "a.ay"},
+      {"--list-findings", "-q"},
+      {"--list-findings", "--no-play"},
+      {"--list-findings", "--wav", "out.wav"},
   };
   for (const std::vector<std::string>& arguments : cases) {
     SCOPED_TRACE(::testing::PrintToString(arguments));
@@ -130,6 +137,115 @@ TEST_F(CheckCli, HelpAndVersion) {
       << version.output;
   const std::string length = KESTRUNE_CHECK_HAS_LENGTH ? "; length: libz80ex " : "; length: no)";
   EXPECT_NE(LastLine(version.output).find(length), std::string::npos) << version.output;
+}
+
+// One code of the findings table: the severities and players of its rows, gathered.
+struct CodeRows {
+  std::string code;
+  std::set<std::string> severities;
+  std::set<std::string> players;
+  bool operator==(const CodeRows&) const = default;
+};
+
+void PrintTo(const CodeRows& rows, std::ostream* out) {
+  *out << rows.code << " (" << ::testing::PrintToString(rows.severities) << "; "
+       << ::testing::PrintToString(rows.players) << ")";
+}
+
+std::vector<std::string> Split(std::string_view text, std::string_view separator) {
+  std::vector<std::string> parts;
+  for (std::size_t at = 0;;) {
+    const std::size_t end = text.find(separator, at);
+    parts.emplace_back(text.substr(at, end - at));
+    if (end == std::string_view::npos) return parts;
+    at = end + separator.size();
+  }
+}
+
+// The manual's FINDINGS section: each entry's line `.BR CODE " (SEVERITIES; PLAYERS)"`, in which
+// a part that begins with a severity is one ("error for a record, ..."), and the players, when
+// the entry names any, are the part that does not, separated by commas.
+std::vector<CodeRows> ManualFindings(const std::string& manual) {
+  std::vector<CodeRows> codes;
+  const std::size_t start = manual.find("\n.SH FINDINGS\n");
+  EXPECT_NE(start, std::string::npos);
+  if (start == std::string::npos) return codes;
+  std::istringstream lines(manual.substr(start, manual.find("\n.SH ", start + 1) - start));
+  bool entry = false;
+  for (std::string line; std::getline(lines, line);) {
+    const bool head = entry;
+    entry = line == ".TP";
+    if (!head) continue;
+    const std::size_t open = line.find(" \" (");
+    EXPECT_TRUE(line.rfind(".BR ", 0) == 0 && open != std::string::npos && line.ends_with(")\""))
+        << line;
+    if (open == std::string::npos || !line.ends_with(")\"")) continue;
+    CodeRows rows;
+    rows.code = line.substr(4, open - 4);
+    const std::string inside = line.substr(open + 4, line.size() - open - 6);
+    for (const std::string& part : Split(inside, "; ")) {
+      const std::string first = part.substr(0, part.find(' '));
+      if (first == "error" || first == "warning" || first == "note") {
+        rows.severities.insert(first);
+      } else {
+        for (const std::string& player : Split(part, ", ")) rows.players.insert(player);
+      }
+    }
+    codes.push_back(std::move(rows));
+  }
+  return codes;
+}
+
+// --list-findings prints the table, one row a line, as text and as JSON; the manual's FINDINGS
+// section lists the same codes in the same order, each with the severities and players of its
+// rows, so that the two cannot drift apart.
+TEST_F(CheckCli, ListFindingsIsTheManualsTable) {
+  const testing::ProgramRun json = Check({"--list-findings", "--json"});
+  EXPECT_EQ(json.exit_status, 0);
+  const testing::ProgramRun text = Check({"--list-findings"});
+  EXPECT_EQ(text.exit_status, 0);
+  const std::vector<std::string> json_lines = Split(json.output, "\n");
+  const std::vector<std::string> text_lines = Split(text.output, "\n");
+  ASSERT_EQ(json_lines.size(), text_lines.size());
+  ASSERT_GT(json_lines.size(), 1u);
+  EXPECT_EQ(json_lines.back(), "");  // every line ended
+  std::vector<CodeRows> table;
+  for (std::size_t i = 0; i + 1 < json_lines.size(); ++i) {
+    SCOPED_TRACE(json_lines[i]);
+    const std::optional<testing::JsonValue> row = testing::ParseJson(json_lines[i]);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->Names(), (std::vector<std::string>{"code", "severity", "players", "meaning"}));
+    const std::string code = row->Find("code")->Bytes().value_or("?");
+    const std::string severity = row->Find("severity")->Bytes().value_or("?");
+    const std::string meaning = row->Find("meaning")->Bytes().value_or("?");
+    std::vector<std::string> players;
+    for (const testing::JsonValue& player : row->Find("players")->array) {
+      players.push_back(player.Bytes().value_or("?"));
+    }
+    // The text row says the same: severity and code in their columns, the meaning, the players.
+    std::string bracket;
+    for (const std::string& player : players) bracket += (bracket.empty() ? " [" : ", ") + player;
+    if (!bracket.empty()) bracket += ']';
+    const std::string padded_code = code + std::string(25 - code.size(), ' ');
+    const std::string padded_severity = severity + std::string(9 - severity.size(), ' ');
+    EXPECT_EQ(text_lines[i], padded_severity + padded_code + meaning + bracket);
+    if (table.empty() || table.back().code != code) {
+      for (const CodeRows& earlier : table) EXPECT_NE(earlier.code, code) << "rows apart";
+      table.push_back({code, {}, {}});
+    }
+    table.back().severities.insert(severity);
+    table.back().players.insert(players.begin(), players.end());
+  }
+  const std::vector<CodeRows> manual = ManualFindings(testing::ReadFile(KESTRUNE_CHECK_MANUAL));
+  const auto codes = [](const std::vector<CodeRows>& rows) {
+    std::vector<std::string> names;
+    for (const CodeRows& row : rows) names.push_back(row.code);
+    return names;
+  };
+  EXPECT_EQ(codes(manual), codes(table));
+  for (std::size_t i = 0; i < std::min(manual.size(), table.size()); ++i) {
+    EXPECT_EQ(manual[i], table[i]);
+  }
 }
 
 // A folder stands for its .ay files in byte order of their names, its subfolders' files where

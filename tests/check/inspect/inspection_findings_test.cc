@@ -271,16 +271,19 @@ TEST(InspectionFindingsTest, SongsKeptFromLibgme) {
 
 // Where the check means what the reader's finding means, the code is the reader's name.
 TEST(InspectionFindingsTest, ReaderNamesKept) {
-  const std::vector<std::string_view> pointers = {
-      "author pointer",    "misc pointer",   "name pointer",       "song table pointer",
-      "song data pointer", "points pointer", "block list pointer", "block data pointer"};
+  const std::vector<FindingSubject> pointers = {
+      FindingSubject::kAuthorPointer,    FindingSubject::kMiscPointer,
+      FindingSubject::kNamePointer,      FindingSubject::kSongTablePointer,
+      FindingSubject::kSongDataPointer,  FindingSubject::kPointsPointer,
+      FindingSubject::kBlockListPointer, FindingSubject::kBlockDataPointer};
   for (int code = 0; code < kFindingCodeCount; ++code) {
     const auto reader_code = static_cast<ReadFindingCode>(code);
-    for (const std::string_view what : pointers) {
-      SCOPED_TRACE(std::string(ReadFindingName(reader_code)) + ", " + std::string(what));
+    for (const FindingSubject subject : pointers) {
+      SCOPED_TRACE(std::string(ReadFindingName(reader_code)) + ", " +
+                   std::string(FindingSubjectText(subject)));
       ReadFinding finding;
       finding.code = reader_code;
-      finding.what = what;
+      finding.subject = subject;
       EXPECT_EQ(RuleOf(KindOfReadFinding(finding)).code, ReadFindingName(reader_code));
     }
   }

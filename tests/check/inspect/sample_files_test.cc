@@ -73,7 +73,7 @@ TEST(SampleFilesTest, Findings) {
         const Finding& reason =
             inspection.findings[static_cast<std::size_t>(inspection.songs[song].blockingFinding)];
         EXPECT_EQ(reason.rule().code, "pointer-outside-file");
-        EXPECT_EQ(reason.subject, "block data pointer");
+        EXPECT_EQ(reason.subject, FindingSubject::kBlockDataPointer);
       }
     }
   }
