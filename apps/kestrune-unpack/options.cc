@@ -112,7 +112,7 @@ Exit status:
      standard output cannot take
   2  wrong arguments
 
-Manual: man kestrune-unpack, or doc/kestrune-unpack.1 in the source.
+Manual: man kestrune-unpack, or docs/kestrune-unpack.1 in the source.
 )";
 }
 

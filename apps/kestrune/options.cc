@@ -77,7 +77,7 @@ Exit status:
      could not take the text of --help or --version
   2  not exactly one argument
 
-Manual: man kestrune (installed by cmake --install), or doc/kestrune.1 and
+Manual: man kestrune (installed by cmake --install), or docs/kestrune.1 and
 README.md in the source.
 )";
   std::string text;

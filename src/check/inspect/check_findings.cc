@@ -11,7 +11,7 @@ using enum Severity;
 // The code of a row that means what the reader's finding `code` means: the reader's name.
 constexpr std::string_view Reader(ReadFindingCode code) { return ReadFindingName(code); }
 
-// The table. The players' behaviour behind each row is in the manual (doc/kestrune-check.1); the
+// The table. The players' behaviour behind each row is in the manual (docs/kestrune-check.1); the
 // rows that libgme shows are checked against it in tests/interop/check_findings_gme_test.cc.
 constexpr std::array<FindingRule, kFindingKindCount> kRules = {{
     {kBadTag, Reader(ReadFindingCode::kBadTag), kError, kAllPlayers,

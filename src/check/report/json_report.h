@@ -1,5 +1,5 @@
 // The JSON output for scripts: one object per file on one line. The schema is in
-// doc/kestrune-check.1; every text is a JSON string in which each byte of the file is the code
+// docs/kestrune-check.1; every text is a JSON string in which each byte of the file is the code
 // point of the same value, so that no byte is lost and the line is plain ASCII.
 #ifndef KESTRUNE_CHECK_REPORT_JSON_REPORT_H_
 #define KESTRUNE_CHECK_REPORT_JSON_REPORT_H_

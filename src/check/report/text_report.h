@@ -1,5 +1,5 @@
 // The plain-text output for people: one block per file, aligned, its findings last, and the
-// summary line of a run over several files. doc/kestrune-check.1 shows the layout.
+// summary line of a run over several files. docs/kestrune-check.1 shows the layout.
 #ifndef KESTRUNE_CHECK_REPORT_TEXT_REPORT_H_
 #define KESTRUNE_CHECK_REPORT_TEXT_REPORT_H_
 

@@ -285,7 +285,7 @@ Exit status:
      file could not be made
   2  wrong arguments
 
-Manual: man kestrune-check, or doc/kestrune-check.1 in the source.
+Manual: man kestrune-check, or docs/kestrune-check.1 in the source.
 )";
 }
 

@@ -96,7 +96,7 @@ constexpr char kHelp[] =
     "     could not take the text of --help or --version\r\n"
     "  2  not exactly one argument\r\n"
     "\r\n"
-    "Manual: man kestrune (installed by cmake --install), or doc/kestrune.1 and\r\n"
+    "Manual: man kestrune (installed by cmake --install), or docs/kestrune.1 and\r\n"
     "README.md in the source.\r\n";
 
 TEST_F(CliTest, ArgumentsOtherThanOneScript) {
