@@ -13,6 +13,7 @@ declare -A allowed=(
   [format]="base model format"
   [builder]="base io model script format builder"
   [unpack]="base io model script format builder unpack"
+  [fix]="base io model script format builder unpack fix"
   [driver]="base io model script format builder driver"
 )
 

@@ -1,0 +1,42 @@
+// The proof that a mend left the music alone: a song of the input and the same song of the
+// mended file, played side by side, give the same sound stream frame for frame.
+#ifndef KESTRUNE_FIX_SOUND_PROOF_H_
+#define KESTRUNE_FIX_SOUND_PROOF_H_
+
+#include <cstdint>
+#include <optional>
+
+#include "fix/sound_stream.h"
+#include "inspection.h"
+#include "song_length.h"
+
+namespace kestrune::fix {
+
+// Where the input's side of a song comes from.
+enum class ProofReference : std::uint8_t {
+  kLibgme,  // what libgme loads of it (the blocks it loads, cut as it cuts them)
+  kReader,  // libgme cannot load the song: every block the reader finds, cut at #FFFF
+};
+
+struct SongProof {
+  int song = 0;
+  ProofReference reference = ProofReference::kLibgme;
+  std::uint32_t frames = 0;  // compared
+  bool same = false;
+  std::uint32_t firstDifferent = 0;  // the first frame that differs, when !same
+  bool operator==(const SongProof&) const = default;
+};
+
+// The song as the proof plays it from the input: libgme's view when it loads the song, else the
+// reader's. Nothing for a song that has neither records nor blocks to play.
+std::optional<length::SongImage> ReferenceImage(const check::Inspection& input, int song,
+                                                ProofReference* reference);
+
+// Plays `before` and `after` side by side for `frames` frames and says whether every frame
+// sounds the same.
+SongProof ProveSong(const length::SongImage& before, const length::SongImage& after,
+                    std::uint32_t frames, const SoundStreamMaker& streams);
+
+}  // namespace kestrune::fix
+
+#endif  // KESTRUNE_FIX_SOUND_PROOF_H_
