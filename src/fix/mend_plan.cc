@@ -410,6 +410,20 @@ MendedImage BuildMended(const check::Inspection& input, const MendPlan& plan,
     }
   }
 
+  // What the layout alone mends: every record at an even position, every pointer forward and
+  // inside the file.
+  for (const Finding& finding : input.findings) {
+    if (finding.kind != FindingKind::kOddPosition &&
+        finding.kind != FindingKind::kNegativePointer) {
+      continue;
+    }
+    std::string text(finding.rule().code);
+    text += " at " + std::to_string(finding.position);
+    if (!finding.subject.empty()) text += " (" + std::string(finding.subject) + ")";
+    text += finding.kind == FindingKind::kOddPosition ? ": now at an even position"
+                                                      : ": now a pointer forward";
+    mended.changes.push_back({Where(finding.song, finding.block), std::move(text)});
+  }
   const UnpackPlan description = PlanUnpack(read, TextTails::kLeftOut);
   if (description.refusal) {
     mended.failure = *description.refusal;
