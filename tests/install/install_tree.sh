@@ -21,6 +21,8 @@ prefix=$work/prefix
 (cd "$prefix" && find . \( -type f -o -type l \) | sed 's:^\./::' | sort) > "$work/installed"
 
 programs=(kestrune kestrune-check kestrune-unpack)
+# kestrune-fix where the build has it (it needs libz80ex).
+[ -x "$build_dir/kestrune-fix" ] && programs+=(kestrune-fix)
 expected=()
 for program in "${programs[@]}"; do
   expected+=("bin/$program" "share/man/man1/$program.1"
