@@ -268,8 +268,7 @@ std::vector<MergedBlock> MergeBlocks(const AySong& song, const check::InspectedS
     }
   }
   std::vector<MergedBlock> merged;
-  // Address 0 cannot start a block: a zero address word ends the list. A run there (a block
-  // under the start-up code is left, never merged) starts one byte on.
+  // No block loads at address 0 (a zero address word ends the list), so no run starts there.
   for (std::size_t at = 1; at < kAddressSpaceSize;) {
     if (!loaded.test(at)) {
       ++at;
@@ -371,9 +370,14 @@ MendedImage BuildMended(const check::Inspection& input, const MendPlan& plan,
     data.fadeLength = found.fade;
   }
   file.bytes = extended;
+  // Init 0 calls the first block's address: where the mend changes the first block, init is
+  // given the address it stood for.
+  std::vector<std::uint16_t> first_addresses;
+  for (const AySong& song : file.songs) {
+    first_addresses.push_back(song.blocks.empty() ? 0 : song.blocks.front().entry.address);
+  }
   for (auto& [number, blocks] : merges) {
     AySong& song = file.songs[static_cast<std::size_t>(number)];
-    const std::uint16_t first_address = song.blocks.empty() ? 0 : song.blocks.front().entry.address;
     const std::size_t before = song.blocks.size();
     std::vector<AyBlock> replaced;
     for (const MergedBlock& merged : blocks) {
@@ -384,12 +388,6 @@ MendedImage BuildMended(const check::Inspection& input, const MendPlan& plan,
       block.data = std::string_view(extended).substr(merged.offset, merged.length);
     }
     song.blocks = std::move(replaced);
-    if (song.points.init == 0 && !song.blocks.empty() &&
-        song.blocks.front().entry.address != first_address) {
-      song.points.init = first_address;
-      mended.changes.push_back({Where(number, -1), "init 0 becomes " + HexAddress(first_address) +
-                                                       ", the first block's address it stood for"});
-    }
     mended.changes.push_back({Where(number, -1), std::to_string(before) +
                                                      " blocks that overlap become " +
                                                      std::to_string(song.blocks.size()) +
@@ -423,6 +421,17 @@ MendedImage BuildMended(const check::Inspection& input, const MendPlan& plan,
     text += finding.kind == FindingKind::kOddPosition ? ": now at an even position"
                                                       : ": now a pointer forward";
     mended.changes.push_back({Where(finding.song, finding.block), std::move(text)});
+  }
+  for (std::size_t i = 0; i < file.songs.size(); ++i) {
+    AySong& song = file.songs[i];
+    const std::uint16_t first = first_addresses[i];
+    if (song.points.init == 0 && !song.blocks.empty() &&
+        song.blocks.front().entry.address != first) {
+      song.points.init = first;
+      mended.changes.push_back(
+          {Where(static_cast<int>(i), -1),
+           "init 0 becomes " + HexAddress(first) + ", the first block's address it stood for"});
+    }
   }
   const UnpackPlan description = PlanUnpack(read, TextTails::kLeftOut);
   if (description.refusal) {

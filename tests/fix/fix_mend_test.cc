@@ -172,6 +172,12 @@ std::vector<MendCase> Cases() {
        MendOutcome::kMended,
        {"overlapping-blocks"},
        {}},
+      {"empty_block_at_end",
+       LayOutFile(StepperWithBlock(0x9000, 0), CraftedLayout::kRecordsTextsData),
+       plain,
+       MendOutcome::kMended,
+       {"empty-block-at-end"},
+       {}},
       {"first_song_out_of_range",
        WithFirstSong(4),
        plain,
@@ -306,6 +312,20 @@ TEST(Mend, OverlappingBlocksBecomeOneImageInFewerBlocks) {
   // The later block's bytes where the two overlap, as libgme loads them.
   EXPECT_EQ(blocks[1].data[0x1F], static_cast<char>(0x1F * 7 + 1));
   EXPECT_EQ(blocks[1].data[0x20], '\x55');
+}
+
+TEST(Mend, InitZeroKeepsCallingTheFirstBlockItStoodFor) {
+  // The first block loads nothing and is left out of a file mended for its negative pointers;
+  // init 0 called its address.
+  CraftedFile file = StepperFile();
+  file.songs[0].points.init = 0;
+  file.songs[0].blocks.insert(file.songs[0].blocks.begin(), {0x9000, ""});
+  const FileMend mend = Mend(LayOutFile(file, CraftedLayout::kDataBeforeRecords));
+  ASSERT_EQ(mend.outcome, MendOutcome::kMended);
+  const AyReadResult read = ReadAyFile(mend.image.bytes);
+  ASSERT_EQ(read.file->songs[0].blocks.size(), 1u);
+  EXPECT_EQ(read.file->songs[0].points.init, 0x9000);
+  EXPECT_TRUE(mend.proofs[0].same);
 }
 
 TEST(Mend, TextsTakeTheirPlainFormOnlyWithAscii) {
