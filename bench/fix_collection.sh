@@ -9,15 +9,15 @@
 #
 #   bench/fix_collection.sh [ROUNDS] [FILES] [JOBS]
 #
-# ROUNDS (default 3) runs of each command, interleaved; the median is reported. FILES defaults
-# to 10000, JOBS (-j of both programs) to one per processor. Builds a release build of its own
+# ROUNDS (default 1) runs of each command, interleaved; the median is reported. FILES defaults
+# to 10000, JOBS (-j of both programs) to 8. Builds a release build of its own
 # in build/bench. Nothing is asserted: the figures are for the README.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-rounds=${1:-3}
+rounds=${1:-1}
 count=${2:-10000}
-jobs=${3:-$(nproc)}
+jobs=${3:-8}
 samples=${KESTRUNE_AY_SAMPLES:-$root/../shared/ay-samples}
 if ! compgen -G "$samples/*.ay" >/dev/null; then
   echo "fix_collection.sh: no .ay files in $samples (set KESTRUNE_AY_SAMPLES)" >&2
@@ -47,7 +47,7 @@ bytes=$(cat "$work/collection"/* | wc -c)
 
 echo "kestrune-fix over a collection: $(nproc) processors, -j $jobs, $rounds rounds, $(uname -srm)"
 echo "$count files ($(ls "$samples"/*.ay | wc -l) samples repeated), $bytes bytes"
-"$fix" --dry-run -j "$jobs" "$work/collection" | tail -n 1 || true
+"$fix" --dry-run -q -j "$jobs" "$work/collection" | tail -n 1 || true
 echo
 
 {

@@ -189,9 +189,16 @@ class Planner {
              "loads nothing, is left out"});
         plan_.layoutMends = true;
         break;
-      case FindingKind::kTextPointerOutsideFile:
       case FindingKind::kNullTextPointer:
+        break;  // a zero pointer reaches its own two zero bytes: the empty text for every reader
       case FindingKind::kNegativePointer:
+        plan_.layoutMends = true;
+        plan_.players.push_back(
+            {where,
+             "negative pointer: OpenCP's info reader and dumper read it unsigned, forwards; "
+             "every reader now finds what libgme found, through a pointer forward"});
+        break;
+      case FindingKind::kTextPointerOutsideFile:
       case FindingKind::kOddPosition:
       case FindingKind::kUnterminatedText:
         plan_.layoutMends = true;
@@ -324,8 +331,11 @@ bool NeedsMend(const check::Inspection& input, const MendPlan& plan,
 
 MendedImage BuildMended(const check::Inspection& input, const MendPlan& plan,
                         const std::vector<FoundLength>& lengths, const MendOptions& options) {
-  (void)plan;
   MendedImage mended;
+  if (plan.blocked) {
+    mended.failure = "the file is left as it is: " + plan.left.front().text;
+    return mended;
+  }
   AyReadResult read = input.read;
   AyFile& file = *read.file;
   // Texts and merged block data that the description holds beyond the file's bytes.

@@ -65,7 +65,7 @@ struct MendedImage {
   std::optional<std::string> failure;
 };
 
-// The mended file. REQUIRES: !plan.blocked.
+// The mended file; a failure for a plan that keeps the file (plan.blocked).
 MendedImage BuildMended(const check::Inspection& input, const MendPlan& plan,
                         const std::vector<FoundLength>& lengths, const MendOptions& options);
 

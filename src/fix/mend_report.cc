@@ -47,6 +47,18 @@ void AppendLines(std::string& out, std::string_view label, const std::vector<Men
   }
 }
 
+// ,"name":"text", or null for no text.
+void AppendJsonText(std::string& out, std::string_view name, std::string_view text) {
+  out += ",\"";
+  out += name;
+  out += "\":";
+  if (text.empty()) {
+    out += "null";
+  } else {
+    AppendJsonString(out, text);
+  }
+}
+
 void AppendJsonNotes(std::string& out, std::string_view name, const std::vector<MendNote>& notes) {
   out += ",\"";
   out += name;
@@ -116,25 +128,9 @@ void AppendMendJson(std::string& out, std::string_view path, const FileMend& men
   AppendJsonString(out, path);
   out += ",\"outcome\":";
   AppendJsonString(out, OutcomeName(mend, disposal));
-  out += ",\"written\":";
-  if (disposal.written.empty()) {
-    out += "null";
-  } else {
-    AppendJsonString(out, disposal.written);
-  }
-  out += ",\"backup\":";
-  if (disposal.backup.empty()) {
-    out += "null";
-  } else {
-    AppendJsonString(out, disposal.backup);
-  }
-  const std::string failure = !disposal.failure.empty() ? disposal.failure : mend.failure;
-  out += ",\"failure\":";
-  if (failure.empty()) {
-    out += "null";
-  } else {
-    AppendJsonString(out, failure);
-  }
+  AppendJsonText(out, "written", disposal.written);
+  AppendJsonText(out, "backup", disposal.backup);
+  AppendJsonText(out, "failure", !disposal.failure.empty() ? disposal.failure : mend.failure);
   const bool built =
       mend.outcome == MendOutcome::kMended || mend.outcome == MendOutcome::kProofFailed;
   AppendJsonNotes(out, "changes", built ? mend.image.changes : std::vector<MendNote>{});

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "io/file_access.h"
+
 namespace kestrune::fix {
 namespace {
 
@@ -16,21 +18,15 @@ std::string Why(std::string_view what, int error) {
   return std::string(what) + ": " + std::strerror(error);
 }
 
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+// The folder of `path` with its separator ("" for the current folder), as the file layer
+// gives it.
+std::string FolderOf(const std::string& path) { return FolderOfPath(path); }
 
 // A temporary file beside `path`, written with `bytes`, synced and closed; its name in `temp`.
 std::optional<std::string> WriteTemporary(const std::string& path, std::string_view bytes,
                                           mode_t mode, std::string& temp) {
-  std::string name = FolderOf(path) + "/." + NameOf(path) + ".kestrune-fix-XXXXXX";
+  const std::string folder = FolderOf(path);
+  std::string name = folder + "." + path.substr(folder.size()) + ".kestrune-fix-XXXXXX";
   std::vector<char> buffer(name.begin(), name.end());
   buffer.push_back('\0');
   const int fd = mkstemp(buffer.data());
@@ -55,7 +51,8 @@ std::optional<std::string> WriteTemporary(const std::string& path, std::string_v
 }
 
 void SyncFolder(const std::string& path) {
-  const int fd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const std::string folder = FolderOf(path);
+  const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   fsync(fd);
   close(fd);
