@@ -169,6 +169,7 @@ void MendTally::Add(const FileMend& mend, const MendDisposal& disposal) {
     return;
   }
   for (const SongProof& proof : mend.proofs) songsProved += proof.same ? 1 : 0;
+  if (!mend.plan.left.empty() && !mend.plan.blocked) ++withLeft;
   switch (mend.outcome) {
     case MendOutcome::kMended:
       ++mended;
@@ -191,7 +192,9 @@ std::string SummaryLine(const MendTally& tally, bool dry_run) {
   AppendGrouped(out, static_cast<std::uint64_t>(tally.nothing));
   out += " with nothing to mend, ";
   AppendGrouped(out, static_cast<std::uint64_t>(tally.notMended));
-  out += " not mended; ";
+  out += " not mended, ";
+  AppendGrouped(out, static_cast<std::uint64_t>(tally.withLeft));
+  out += " with something left; ";
   AppendGrouped(out, static_cast<std::uint64_t>(tally.songsProved));
   out += " songs proved the same\n";
   return out;

@@ -36,13 +36,15 @@ struct MendTally {
   std::int64_t files = 0;
   std::int64_t mended = 0;
   std::int64_t nothing = 0;
-  std::int64_t notMended = 0;  // left, proof failed, failed, unreadable
+  std::int64_t notMended = 0;  // left whole, proof failed, failed, unreadable
+  // Mended or needing nothing, but with something left that could not be mended.
+  std::int64_t withLeft = 0;
   std::int64_t songsProved = 0;
   void Add(const FileMend& mend, const MendDisposal& disposal);
 };
 
-// "1,234 files: 300 mended, 900 with nothing to mend, 34 not mended; 2,019 songs proved the
-// same".
+// "1,234 files: 300 mended, 900 with nothing to mend, 34 not mended, 5 with something left;
+// 2,019 songs proved the same".
 std::string SummaryLine(const MendTally& tally, bool dry_run);
 
 }  // namespace kestrune::fix

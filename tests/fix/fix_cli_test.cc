@@ -96,8 +96,8 @@ TEST_F(FixCli, OutputGetsTheMendedFileOrACopyAndReplacesNothing) {
   fs::create_directory(dir_ / "out");
   const auto both = Fix({"zero.ay", "good.ay", "-o", "out"});
   EXPECT_EQ(both.exit_status, 0);
-  EXPECT_NE(both.output.find("2 files: 1 mended, 1 with nothing to mend, 0 not mended; 1 songs "
-                             "proved the same\n"),
+  EXPECT_NE(both.output.find("2 files: 1 mended, 1 with nothing to mend, 0 not mended, 0 with "
+                             "something left; 1 songs proved the same\n"),
             std::string::npos)
       << both.output;
   EXPECT_FALSE(HasFinding(dir_ / "out" / "zero.ay", "zero-length"));
@@ -150,6 +150,19 @@ TEST_F(FixCli, AFileThatCannotBeMendedIsLeftAndTheRunFails) {
   EXPECT_NE(run.output.find("cr.ay: not mended\n  left     file author: "), std::string::npos)
       << run.output;
   EXPECT_EQ(ReadBytes(dir_ / "cr.ay"), UnmendableFile());
+  // A block under the start-up code is left, and the rest of the file needs nothing.
+  WriteBytes(dir_ / "stub.ay", LayOutFile(kestrune::testing::StepperWithBlock(0x0038, 2),
+                                          CraftedLayout::kRecordsTextsData));
+  const auto both = Fix({"--dry-run", "cr.ay", "stub.ay"});
+  EXPECT_EQ(both.exit_status, 1);
+  EXPECT_NE(both.output.find("stub.ay: left as it is\n  left     song 0 block 1: "
+                             "block-under-player-stub: "),
+            std::string::npos)
+      << both.output;
+  EXPECT_NE(both.output.find("2 files: 0 would be mended, 1 with nothing to mend, 1 not mended, 1 "
+                             "with something left; 0 songs proved the same\n"),
+            std::string::npos)
+      << both.output;
   EXPECT_EQ(Fix({"--in-place", "--texts", "ascii", "cr.ay"}).exit_status, 0);
   EXPECT_EQ(ReadAyFile(ReadBytes(dir_ / "cr.ay")).file->author.bytes, "ab");
 }
