@@ -4,11 +4,11 @@
 # suite runs in it, by dh_auto_test), as the unprivileged user nobody when the leg runs as root,
 # since the packages need no root to build. lintian must find no error and no warning. Then the
 # packages are installed with apt-get, the installed example is built with the installed
-# kestrune, inspected with kestrune-check, unpacked with kestrune-unpack --verify and found whole by
-# kestrune-fix; man finds
-# the four manual pages; bash's and zsh's completion are where their loaders find them and
-# complete. Last the packages are purged, and none of their files may be left. Needs root (or
-# sudo without a password) to install. About 2 minutes with 15 processors.
+# kestrune, inspected with kestrune-check, unpacked with kestrune-unpack --verify and found
+# whole by kestrune-fix; man finds the four manual pages; bash's and zsh's completion are where
+# their loaders find them and complete. Last the packages are purged, and none of their files
+# may be left. Needs root (or sudo without a password) to install. About 2 minutes with 15
+# processors.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/install-packages.sh
