@@ -84,6 +84,11 @@ TEST_F(FixCli, OutputGetsTheMendedFileOrACopyAndReplacesNothing) {
   EXPECT_EQ(Fix({"zero.ay", "-o", "mended.ay"}).exit_status, 0);
   EXPECT_TRUE(HasFinding(dir_ / "zero.ay", "zero-length"));
   EXPECT_FALSE(HasFinding(dir_ / "mended.ay", "zero-length"));
+  // kestrune-unpack says the mended file without --lossy, and builds it again equivalent.
+  const auto unpacked = kestrune::testing::RunProgram(
+      KESTRUNE_UNPACK_BINARY, {"mended.ay", "--verify", "-o", "unpacked"}, dir_);
+  EXPECT_EQ(unpacked.exit_status, 0) << unpacked.output;
+  EXPECT_NE(unpacked.output.find("identical"), std::string::npos) << unpacked.output;
   EXPECT_EQ(Fix({"good.ay", "-o", "copy.ay"}).exit_status, 0);
   EXPECT_EQ(ReadBytes(dir_ / "copy.ay"), GoodFile());
   // An output that exists is not replaced.
