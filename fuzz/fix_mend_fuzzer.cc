@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "fix/mend_plan.h"
+#include "fix/mended_image.h"
 #include "fix/sound_proof.h"
 #include "fix/sound_stream.h"
 #include "fuzz_target.h"

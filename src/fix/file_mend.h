@@ -13,6 +13,8 @@
 
 #include "fix/mend_options.h"
 #include "fix/mend_plan.h"
+#include "fix/mended_image.h"
+#include "fix/song_timing.h"
 #include "fix/sound_proof.h"
 #include "fix/sound_stream.h"
 #include "inspection.h"

@@ -1,8 +1,5 @@
 // What a mend of one .ay file changes and what it leaves, decided from the findings of the
-// inspection; and the mended file itself, built with Kestrune's own layout from what the
-// players make of the input (the unpacker's description of it, built again by the pipeline).
-//
-// Library code: no output, no process ends; work bounded as the reader's and the builder's.
+// inspection. Library code: no output, no process ends; work linear in the findings.
 #ifndef KESTRUNE_FIX_MEND_PLAN_H_
 #define KESTRUNE_FIX_MEND_PLAN_H_
 
@@ -42,8 +39,11 @@ struct MendPlan {
   std::vector<MendNote> players;
 };
 
-// The plan for the inspected input. REQUIRES: input's bytes outlive nothing here.
+// The plan for the inspected input.
 MendPlan PlanMend(const check::Inspection& input, const MendOptions& options);
+
+// Where a note is: "file" (song < 0), "song 2" (block < 0) or "song 2 block 1".
+std::string PlaceName(int song, int block);
 
 // A length the emulation found for a song, and how the song ends, for the report.
 struct FoundLength {
@@ -53,21 +53,6 @@ struct FoundLength {
   std::string how;  // "loop: intro 1 frame, loop 192 frames, exact"
   bool operator==(const FoundLength&) const = default;
 };
-
-// Finds the lengths of plan.timed by emulation of the input (as libgme loads it; where libgme
-// cannot, as the reader finds it). A song the emulation cannot run is left out.
-std::vector<FoundLength> FindLengths(const check::Inspection& input, const MendPlan& plan,
-                                     const MendOptions& options);
-
-struct MendedImage {
-  std::string bytes;              // the mended file; empty when `failure` is set
-  std::vector<MendNote> changes;  // in file order: every change from the input
-  std::optional<std::string> failure;
-};
-
-// The mended file; a failure for a plan that keeps the file (plan.blocked).
-MendedImage BuildMended(const check::Inspection& input, const MendPlan& plan,
-                        const std::vector<FoundLength>& lengths, const MendOptions& options);
 
 // Whether the mend changes anything at all: what BuildMended would change beyond the layout.
 bool NeedsMend(const check::Inspection& input, const MendPlan& plan,
