@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fix/replace_file.h"
 #include "fix_files.h"
 #include "inspection.h"
 #include "support/json_value.h"
@@ -146,6 +147,19 @@ TEST_F(FixCli, InPlaceNeverFollowsALink) {
   EXPECT_TRUE(fs::is_symlink(dir_ / "link.ay"));
   EXPECT_EQ(ReadBytes(dir_ / "target.ay"), ZeroLengthFile());
   EXPECT_FALSE(fs::exists(dir_ / "link.ay.orig"));
+}
+
+TEST_F(FixCli, AFileThatChangedSinceItWasReadIsNotReplaced) {
+  WriteBytes(dir_ / "tune.ay", "what is there now");
+  const auto failure = ReplaceFile((dir_ / "tune.ay").string(), "what was mended", "mended",
+                                   (dir_ / "tune.ay.orig").string());
+  ASSERT_TRUE(failure);
+  EXPECT_NE(failure->find("changed"), std::string::npos) << *failure;
+  EXPECT_EQ(ReadBytes(dir_ / "tune.ay"), "what is there now");
+  EXPECT_FALSE(fs::exists(dir_ / "tune.ay.orig"));
+  EXPECT_FALSE(ReplaceFile((dir_ / "tune.ay").string(), "what is there now", "mended", ""));
+  EXPECT_EQ(ReadBytes(dir_ / "tune.ay"), "mended");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 
 TEST_F(FixCli, AFileThatCannotBeMendedIsLeftAndTheRunFails) {

@@ -73,6 +73,7 @@ struct MendCase {
   MendOutcome outcome;
   std::vector<std::string> mended;  // finding codes of the input gone from the mended file
   std::vector<std::string> kept;    // finding codes the mended file still has
+  bool good = true;                 // counts as mended or needing nothing (nothing left)
 };
 
 std::string WithFirstSong(std::uint8_t first) {
@@ -137,6 +138,33 @@ std::string WithOddSongData() {
   return craft.bytes();
 }
 
+// One song whose records are spread as far as each pointer reaches, so that its block of
+// 49,152 bytes at #4000 (the stepper at #8000) ends past what ZXTune reads.
+std::string TooLargeForZxTune() {
+  AyCraft craft;
+  craft.Put(0, ModuleHeader{});
+  craft.Point(kFieldOffset<&ModuleHeader::songsPtr>, 20);
+  craft.PutText(24, "a").Point(kFieldOffset<&ModuleHeader::authorPtr>, 24);
+  craft.PutText(26, "m").Point(kFieldOffset<&ModuleHeader::miscPtr>, 26);
+  craft.PutText(28, "big").Point(20 + kFieldOffset<&SongEntry::namePtr>, 28);
+  const testing::CraftedSong song = testing::StepperSong();
+  constexpr std::size_t kData = 32700, kPoints = kData + 14, kList = 65478, kBlock = 98248;
+  SongData data = song.data;
+  data.pointsPtr =
+      static_cast<std::uint16_t>(kPoints - (kData + kFieldOffset<&SongData::pointsPtr>));
+  data.addressesPtr =
+      static_cast<std::uint16_t>(kList - (kData + kFieldOffset<&SongData::addressesPtr>));
+  craft.Put(kData, data).Put(kPoints, song.points);
+  craft.Point(20 + kFieldOffset<&SongEntry::dataPtr>, kData);
+  craft.Put(kList, BlockEntry{0x4000, 0xC000, 0});
+  craft.Point(kList + kFieldOffset<&BlockEntry::offset>, kBlock);
+  craft.PutWord(kList + kRecordSize<BlockEntry>, 0);
+  std::string block(0xC000, '\0');
+  block.replace(0x4000, song.blocks[0].data.size(), song.blocks[0].data);
+  craft.PutBytes(kBlock, block);
+  return craft.bytes();
+}
+
 MendOptions Options(LengthChoice lengths, TextChoice texts) {
   MendOptions options;
   options.lengths = lengths;
@@ -197,7 +225,7 @@ std::vector<MendCase> Cases() {
        MendOutcome::kMended,
        {"unterminated-text"},
        {}},
-      {"text_with_cr_left", WithAuthor("a\rb"), plain, MendOutcome::kNotMended, {}, {}},
+      {"text_with_cr_left", WithAuthor("a\rb"), plain, MendOutcome::kNotMended, {}, {}, false},
       {"text_with_cr_ascii", WithAuthor("a\rb"), ascii, MendOutcome::kMended, {}, {}},
       {"non_ascii_kept",
        WithAuthor("caf\xE9"),
@@ -216,8 +244,16 @@ std::vector<MendCase> Cases() {
        plain,
        MendOutcome::kNothingToMend,
        {},
-       {"block-under-player-stub"}},
-      {"song_no_player_starts", WithEmptySong(), plain, MendOutcome::kNotMended, {}, {}},
+       {"block-under-player-stub"},
+       false},
+      {"too_large_for_zxtune",
+       TooLargeForZxTune(),
+       plain,
+       MendOutcome::kNothingToMend,
+       {},
+       {"too-large-for-zxtune"},
+       false},
+      {"song_no_player_starts", WithEmptySong(), plain, MendOutcome::kNotMended, {}, {}, false},
       {"kestrune_layout",
        LayOutFile(StepperFile(), CraftedLayout::kRecordsTextsData),
        plain,
@@ -237,7 +273,9 @@ TEST_P(MendTable, MendsWhatItCanAndProvesTheMusic) {
   const std::set<std::string> before = Codes(input);
   for (const std::string& code : c.mended) ASSERT_EQ(before.count(code), 1u) << code;
   const FileMend mend = Mend(c.bytes, c.options);
-  ASSERT_EQ(mend.outcome, c.outcome) << mend.failure;
+  ASSERT_EQ(mend.outcome, c.outcome)
+      << mend.failure << (mend.plan.left.empty() ? "" : mend.plan.left[0].text);
+  EXPECT_EQ(mend.Good(), c.good);
   if (mend.outcome != MendOutcome::kMended) {
     EXPECT_TRUE(mend.image.bytes.empty());
     for (const std::string& code : c.kept) EXPECT_EQ(before.count(code), 1u) << code;
