@@ -10,7 +10,7 @@
 #include "io/print_text.h"
 #include "length_check.h"
 
-#ifdef KESTRUNE_CHECK_PLAY
+#ifdef KESTRUNE_FIX_LIBGME
 #include "play_check.h"
 #endif
 
@@ -26,11 +26,12 @@ int UsageError(const std::string& message) {
 }
 
 // The version and the parts the program has: the song lengths and the proof always (it is not
-// built without libz80ex); libgme only as the player whose loading the proof follows.
+// built without libz80ex); libgme, which plays the first seconds of both files besides, where
+// it was found.
 std::string VersionText() {
   std::string text = std::string("kestrune-fix ") + KESTRUNE_VERSION +
                      " (lengths and proof: " + kestrune::check::Libz80exVersion() + "; libgme: ";
-#ifdef KESTRUNE_CHECK_PLAY
+#ifdef KESTRUNE_FIX_LIBGME
   text += kestrune::check::LibgmeVersion();
 #else
   text += "no";

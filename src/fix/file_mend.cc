@@ -33,7 +33,8 @@ bool Parse(std::string_view& text, Number& value) {
 }  // namespace
 
 Measured MeasureAndProve(const check::Inspection& input, const MendPlan& plan,
-                         const MendOptions& options, const SoundStreamMaker& streams) {
+                         const MendOptions& options, const SoundStreamMaker& streams,
+                         const PlayerCheck* player) {
   Measured measured;
   measured.lengths = FindLengths(input, plan, options);
   if (!NeedsMend(input, plan, measured.lengths)) return measured;
@@ -55,6 +56,12 @@ Measured MeasureAndProve(const check::Inspection& input, const MendPlan& plan,
       proof = ProveSong(*before, *after, ProofFrames(songs[i], options), streams);
       proof.song = song;
       proof.reference = reference;
+      if (player != nullptr && input.Loadable(song)) {
+        if (const std::optional<bool> same = player->compare(input.bytes, image.bytes, song)) {
+          proof.playerSeconds = player->seconds;
+          proof.playerSame = *same;
+        }
+      }
     }
     measured.proofs.push_back(proof);
   }
@@ -70,7 +77,8 @@ std::string EncodeMeasured(const Measured& measured) {
   for (const SongProof& proof : measured.proofs) {
     text += "proof " + std::to_string(proof.song) + ' ' +
             std::to_string(static_cast<int>(proof.reference)) + ' ' + std::to_string(proof.frames) +
-            ' ' + (proof.same ? '1' : '0') + ' ' + std::to_string(proof.firstDifferent) + '\n';
+            ' ' + (proof.same ? '1' : '0') + ' ' + std::to_string(proof.firstDifferent) + ' ' +
+            std::to_string(proof.playerSeconds) + ' ' + (proof.playerSame ? '1' : '0') + '\n';
   }
   if (measured.failure) text += "failure " + *measured.failure + '\n';
   return text;
@@ -95,13 +103,16 @@ std::optional<Measured> DecodeMeasured(std::string_view text) {
       SongProof& proof = measured.proofs.emplace_back();
       int reference = 0;
       int same = 0;
+      int player_same = 0;
       if (!Parse(fields, proof.song) || !Parse(fields, reference) || !Parse(fields, proof.frames) ||
-          !Parse(fields, same) || !Parse(fields, proof.firstDifferent) || reference < 0 ||
+          !Parse(fields, same) || !Parse(fields, proof.firstDifferent) ||
+          !Parse(fields, proof.playerSeconds) || !Parse(fields, player_same) || reference < 0 ||
           reference > 1) {
         return std::nullopt;
       }
       proof.reference = static_cast<ProofReference>(reference);
       proof.same = same != 0;
+      proof.playerSame = player_same != 0;
     } else if (kind == "failure") {
       measured.failure = std::string(fields);
     } else {
@@ -138,7 +149,7 @@ FileMend FinishMend(const check::Inspection& input, MendPlan plan, const Measure
   }
   const std::size_t songs = input.read.file->songs.size();
   bool proved = mend.proofs.size() == songs;
-  for (const SongProof& proof : mend.proofs) proved = proved && proof.same;
+  for (const SongProof& proof : mend.proofs) proved = proved && proof.same && proof.playerSame;
   if (!proved) {
     mend.outcome = MendOutcome::kProofFailed;
     mend.image.bytes.clear();
@@ -149,10 +160,10 @@ FileMend FinishMend(const check::Inspection& input, MendPlan plan, const Measure
 }
 
 FileMend MendFile(const check::Inspection& input, const MendOptions& options,
-                  const SoundStreamMaker& streams) {
+                  const SoundStreamMaker& streams, const PlayerCheck* player) {
   MendPlan plan = PlanMend(input, options);
   Measured measured;
-  if (!plan.blocked) measured = MeasureAndProve(input, plan, options, streams);
+  if (!plan.blocked) measured = MeasureAndProve(input, plan, options, streams, player);
   return FinishMend(input, std::move(plan), measured, options);
 }
 

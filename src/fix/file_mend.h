@@ -14,6 +14,7 @@
 #include "fix/mend_options.h"
 #include "fix/mend_plan.h"
 #include "fix/mended_image.h"
+#include "fix/player_proof.h"
 #include "fix/song_timing.h"
 #include "fix/sound_proof.h"
 #include "fix/sound_stream.h"
@@ -29,10 +30,18 @@ struct Measured {
   bool operator==(const Measured&) const = default;
 };
 
-// Finds the lengths, builds the mended file and plays every song of it beside the input's.
-// Without a mend to make (NeedsMend false) nothing is proved. REQUIRES: !plan.blocked.
+// A player that plays the songs of both files besides, and for how long.
+struct PlayerCheck {
+  PlayerComparer compare;
+  int seconds = 0;
+};
+
+// Finds the lengths, builds the mended file and plays every song of it beside the input's,
+// with `streams` and, for the songs the inspection finds the player can load, with `player`
+// when it is given. Without a mend to make (NeedsMend false) nothing is proved.
 Measured MeasureAndProve(const check::Inspection& input, const MendPlan& plan,
-                         const MendOptions& options, const SoundStreamMaker& streams);
+                         const MendOptions& options, const SoundStreamMaker& streams,
+                         const PlayerCheck* player = nullptr);
 
 // Measured as lines of text, and back; nothing for text that no EncodeMeasured wrote.
 std::string EncodeMeasured(const Measured& measured);
@@ -67,7 +76,7 @@ FileMend FinishMend(const check::Inspection& input, MendPlan plan, const Measure
 
 // The whole mend in this process.
 FileMend MendFile(const check::Inspection& input, const MendOptions& options,
-                  const SoundStreamMaker& streams);
+                  const SoundStreamMaker& streams, const PlayerCheck* player = nullptr);
 
 }  // namespace kestrune::fix
 

@@ -30,6 +30,11 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+#ifdef KESTRUNE_FIX_LIBGME
+// The seconds of each song that libgme plays of both files, where it is built in.
+constexpr int kLibgmeProofSeconds = 3;
+#endif
+
 // Why a child ended without a result, for the report.
 std::string ChildFailure(const check::JobOutcome& outcome) {
   std::string why = "the emulation's child process ended without a result";
@@ -89,8 +94,13 @@ class Run {
     auto shared_plan = std::make_shared<MendPlan>(std::move(plan));
     jobs_.Submit(
         [target, shared_plan, mend]() {
+          PlayerCheck player;
+#ifdef KESTRUNE_FIX_LIBGME
+          player = {LibgmeComparer(kLibgmeProofSeconds), kLibgmeProofSeconds};
+#endif
           return EncodeMeasured(MeasureAndProve(*target->report.inspection, *shared_plan, mend,
-                                                MachineSoundStreams(mend.search.frameTstates)));
+                                                MachineSoundStreams(mend.search.frameTstates),
+                                                player.compare ? &player : nullptr));
         },
         [this, target, shared_plan](check::JobOutcome outcome) {
           const std::optional<Measured> measured =

@@ -33,6 +33,11 @@ void AppendProof(std::string& out, const SongProof& proof) {
   out += " (input as ";
   out += proof.reference == ProofReference::kLibgme ? "libgme loads it" : "the reader finds it";
   out += ')';
+  if (proof.playerSeconds > 0) {
+    out += "; libgme: the first ";
+    out += std::to_string(proof.playerSeconds);
+    out += proof.playerSame ? " s the same" : " s sound different";
+  }
 }
 
 void AppendLines(std::string& out, std::string_view label, const std::vector<MendNote>& notes) {
@@ -113,7 +118,7 @@ void AppendMendText(std::string& out, std::string_view path, const FileMend& men
     AppendLines(out, "change", mend.image.changes);
     AppendLines(out, "player", mend.plan.players);
     for (const SongProof& proof : mend.proofs) {
-      out += proof.same ? "  proof    " : "  DIFFERS  ";
+      out += proof.same && proof.playerSame ? "  proof    " : "  DIFFERS  ";
       AppendProof(out, proof);
       out += '\n';
     }
@@ -153,6 +158,10 @@ void AppendMendJson(std::string& out, std::string_view path, const FileMend& men
            ",\"frames\":" + std::to_string(proof.frames) +
            ",\"same\":" + (proof.same ? "true" : "false") + ",\"input\":";
     AppendJsonString(out, ReferenceName(proof.reference));
+    if (proof.playerSeconds > 0) {
+      out += ",\"libgmeSeconds\":" + std::to_string(proof.playerSeconds) +
+             ",\"libgmeSame\":" + (proof.playerSame ? "true" : "false");
+    }
     if (!proof.same) out += ",\"firstDifferent\":" + std::to_string(proof.firstDifferent);
     out += '}';
   }
@@ -168,7 +177,7 @@ void MendTally::Add(const FileMend& mend, const MendDisposal& disposal) {
     ++notMended;
     return;
   }
-  for (const SongProof& proof : mend.proofs) songsProved += proof.same ? 1 : 0;
+  for (const SongProof& proof : mend.proofs) songsProved += proof.same && proof.playerSame ? 1 : 0;
   if (!mend.plan.left.empty() && !mend.plan.blocked) ++withLeft;
   switch (mend.outcome) {
     case MendOutcome::kMended:

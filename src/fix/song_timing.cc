@@ -8,18 +8,20 @@ namespace kestrune::fix {
 namespace {
 
 // How the song ends, for the report: "loop: intro 3 frames, loop 10 frames, exact".
+std::string FrameCount(std::uint32_t frames) {
+  return std::to_string(frames) + (frames == 1 ? " frame" : " frames");
+}
+
 std::string EndText(const length::LengthResult& result) {
   std::string text(length::EndKindName(result.end));
   switch (result.end) {
     case length::EndKind::kLoop:
-      text += ": intro " + std::to_string(result.introFrames) + " frames, loop " +
-              std::to_string(result.loopFrames) + " frames" + (result.exact ? ", exact" : "");
+      text += ": intro " + FrameCount(result.introFrames) + ", loop " +
+              FrameCount(result.loopFrames) + (result.exact ? ", exact" : "");
       break;
     case length::EndKind::kSilence:
-      text += " after " + std::to_string(result.introFrames) + " frames";
-      break;
     case length::EndKind::kRunaway:
-      text += " after " + std::to_string(result.introFrames) + " frames";
+      text += " after " + FrameCount(result.introFrames);
       break;
     case length::EndKind::kNone:
       text += " within the window";

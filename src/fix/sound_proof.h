@@ -24,6 +24,10 @@ struct SongProof {
   std::uint32_t frames = 0;  // compared
   bool same = false;
   std::uint32_t firstDifferent = 0;  // the first frame that differs, when !same
+  // The seconds a player played of both files (PlayerComparer), 0 when none did, and whether
+  // they sounded the same.
+  int playerSeconds = 0;
+  bool playerSame = true;
   bool operator==(const SongProof&) const = default;
 };
 

@@ -74,7 +74,12 @@ TEST_F(FixCli, DryRunSaysWhatWouldChangeAndWritesNothing) {
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_NE(run.output.find("tune.ay: would be mended\n"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("song 0: songlength 0:00 (0 frames)"), std::string::npos);
-  EXPECT_NE(run.output.find("proof    song 0: 9,000 frames the same"), std::string::npos);
+  EXPECT_NE(run.output.find("proof    song 0: 9,000 frames the same (input as libgme loads it)"),
+            std::string::npos);
+  // Where libgme is built in, it plays the first seconds of both files too.
+  EXPECT_EQ(run.output.find("; libgme: the first 3 s the same\n") != std::string::npos,
+            KESTRUNE_FIX_HAS_GME == 1)
+      << run.output;
   EXPECT_EQ(ReadBytes(dir_ / "tune.ay"), ZeroLengthFile());
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }

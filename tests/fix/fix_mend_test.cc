@@ -395,6 +395,20 @@ TEST(Proof, ADifferentSongIsFoundAtItsFirstDifferentFrame) {
       ProveSong(*before, *before, 100, MachineSoundStreams(length::kSpectrumFrameTstates)).same);
 }
 
+#if KESTRUNE_FIX_HAS_GME
+TEST(Proof, LibgmeHearsWhetherTwoFilesSoundTheSame) {
+  const std::string first = LayOutFile(StepperFile(), CraftedLayout::kRecordsTextsData);
+  CraftedFile other = StepperFile();
+  other.songs[0].data.loReg = 11;  // a loop of 11 steps: different from frame 13, 0.26 s in
+  const std::string second = LayOutFile(other, CraftedLayout::kRecordsTextsData);
+  const PlayerComparer libgme = LibgmeComparer(1);
+  EXPECT_EQ(libgme(first, LayOutFile(StepperFile(), CraftedLayout::kDataBeforeRecords), 0), true);
+  EXPECT_EQ(libgme(first, second, 0), false);
+  EXPECT_EQ(libgme(first, "not a file", 0), false);
+  EXPECT_EQ(libgme("not a file", first, 0), std::nullopt);
+}
+#endif
+
 TEST(Proof, AFailedProofWritesNothing) {
   const std::string bytes = LayOutFile(StepperFile(), CraftedLayout::kDataBeforeRecords);
   const check::Inspection input = check::Inspect(bytes);
@@ -413,7 +427,7 @@ TEST(Measured, TravelsAsTextAndBack) {
   Measured measured;
   measured.lengths = {{0, 23, 250, "loop: intro 3 frames, loop 10 frames, exact"}};
   measured.proofs = {{0, ProofReference::kLibgme, 9000, true, 0},
-                     {1, ProofReference::kReader, 300, false, 17}};
+                     {1, ProofReference::kReader, 300, false, 17, 3, false}};
   measured.failure = "it broke";
   EXPECT_EQ(DecodeMeasured(EncodeMeasured(measured)), measured);
   EXPECT_FALSE(DecodeMeasured("measured\nproof 1 2\n"));
