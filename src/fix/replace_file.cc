@@ -1,6 +1,7 @@
 #include "fix/replace_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,24 @@
 
 namespace kestrune::fix {
 namespace {
+
+// Holds back Ctrl-C, SIGTERM and SIGHUP while a temporary file exists: they arrive once it has
+// been put in place or removed, so that an interrupted run leaves none behind.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, signal_number);
+    sigprocmask(SIG_BLOCK, &held, &old_);
+  }
+  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t old_;
+};
 
 std::string Why(std::string_view what, int error) {
   return std::string(what) + ": " + std::strerror(error);
@@ -58,6 +77,14 @@ void SyncFolder(const std::string& path) {
   close(fd);
 }
 
+// The permission bits a new file gets: those of a file that the program creates (0644 less the
+// process's umask, which can only be read by setting it).
+mode_t NewFileMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0644 & ~mask;
+}
+
 // The whole content of the open file `fd`, or nothing when it cannot be read.
 std::optional<std::string> ReadAll(int fd) {
   std::string bytes;
@@ -77,18 +104,9 @@ std::optional<std::string> ReadAll(int fd) {
 std::optional<std::string> WriteNewFile(const std::string& path, std::string_view bytes) {
   struct stat info {};
   if (lstat(path.c_str(), &info) == 0) return "it exists already, and is not replaced";
+  const SignalsHeld held;
   std::string temp;
-  if (auto failure = WriteTemporary(
-          path, bytes,
-          0644 &
-              ~[] {
-                const mode_t mask = umask(0);
-                umask(mask);
-                return mask;
-              }(),
-          temp)) {
-    return failure;
-  }
+  if (auto failure = WriteTemporary(path, bytes, NewFileMode(), temp)) return failure;
   std::optional<std::string> failure;
   if (link(temp.c_str(), path.c_str()) != 0) {
     failure = errno == EEXIST ? std::string("it exists already, and is not replaced")
@@ -114,6 +132,7 @@ std::optional<std::string> ReplaceFile(const std::string& path, std::string_view
   const std::optional<std::string> now = ReadAll(fd);
   close(fd);
   if (!now || *now != expected) return "it changed while it was mended, and is left as it is";
+  const SignalsHeld held;
   std::string temp;
   if (auto failure = WriteTemporary(path, bytes, before.st_mode & 07777, temp)) return failure;
   const auto fail = [&](std::string why) {

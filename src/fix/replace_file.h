@@ -1,7 +1,8 @@
 // Putting a mended file in place safely, on POSIX systems: through a temporary file in the
 // target's folder, written in full and synced before a rename or a link makes it visible, so
-// that an interrupted run leaves every file as it was (a temporary file at worst). No step
-// follows a symbolic link at the target.
+// that an interrupted run leaves every file as it was; Ctrl-C, SIGTERM and SIGHUP wait while a
+// temporary file exists, so that none is left behind. No step follows a symbolic link at the
+// target.
 #ifndef KESTRUNE_FIX_REPLACE_FILE_H_
 #define KESTRUNE_FIX_REPLACE_FILE_H_
 
