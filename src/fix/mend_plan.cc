@@ -60,6 +60,21 @@ class Planner {
     plan_.kept.push_back({std::move(where), std::move(why)});
   }
 
+  // What the players the finding names made of the input, and what they now get: "[libgme,
+  // other players] block past the end ...".
+  void Player(const Finding& finding, std::string_view text) {
+    std::string line = "[";
+    const std::uint16_t players = finding.rule().players;
+    for (int bit = 0; bit < check::kPlayerCount; ++bit) {
+      if ((players & (1u << bit)) == 0) continue;
+      if (line.size() > 1) line += ", ";
+      line += check::PlayerName(bit);
+    }
+    line += "] ";
+    line += text;
+    plan_.players.push_back({PlaceName(finding.song, finding.block), std::move(line)});
+  }
+
   void Judge(const Finding& finding) {
     const std::string where = PlaceName(finding.song, finding.block);
     const std::string code(finding.rule().code);
@@ -120,47 +135,41 @@ class Planner {
         break;
       case FindingKind::kBlockPastEnd:
         plan_.layoutMends = true;
-        plan_.players.push_back(
-            {where,
-             "block past the end of the file: libgme warned \"Missing file data\"; every "
-             "player now loads the bytes that were there, as a block of that length"});
+        Player(finding,
+               "block past the end of the file: libgme warned \"Missing file data\"; every "
+               "player now loads the bytes that were there, as a block of that length");
         break;
       case FindingKind::kOverlappingBlocks:
         plan_.layoutMends = true;
-        plan_.players.push_back(
-            {where,
-             "overlapping blocks: players that load blocks in another order than the "
-             "list's got other bytes; every player now gets one memory image, libgme's"});
+        Player(finding,
+               "overlapping blocks: players that load blocks in another order than the "
+               "list's got other bytes; every player now gets one memory image, libgme's");
         break;
       case FindingKind::kBlockPastAddressSpace:
         plan_.layoutMends = true;
-        plan_.players.push_back(
-            {where,
-             "block past #FFFF: libgme warned \"Bad data block size\" and cut it; every "
-             "player now gets it cut at #FFFF"});
+        Player(finding,
+               "block past #FFFF: libgme warned \"Bad data block size\" and cut it; every "
+               "player now gets it cut at #FFFF");
         break;
       case FindingKind::kFirstSongOutOfRange:
-        plan_.players.push_back(
-            {where,
-             "first song out of range: ZXTune and ym2149-rs rejected the file; they now "
-             "start song 0, as libgme did"});
+        Player(finding,
+               "first song out of range: ZXTune and ym2149-rs rejected the file; they now "
+               "start song 0, as libgme did");
         plan_.layoutMends = true;
         break;
       case FindingKind::kEmptyBlockAtEnd:
-        plan_.players.push_back(
-            {where,
-             "empty block at the end: ym2149-rs rejected the file; the block, which "
-             "loads nothing, is left out"});
+        Player(finding,
+               "empty block at the end: ym2149-rs rejected the file; the block, which "
+               "loads nothing, is left out");
         plan_.layoutMends = true;
         break;
       case FindingKind::kNullTextPointer:
         break;  // a zero pointer reaches its own two zero bytes: the empty text for every reader
       case FindingKind::kNegativePointer:
         plan_.layoutMends = true;
-        plan_.players.push_back(
-            {where,
-             "negative pointer: OpenCP's info reader and dumper read it unsigned, forwards; "
-             "every reader now finds what libgme found, through a pointer forward"});
+        Player(finding,
+               "negative pointer: OpenCP's info reader and dumper read it unsigned, forwards; "
+               "every reader now finds what libgme found, through a pointer forward");
         break;
       case FindingKind::kTextPointerOutsideFile:
       case FindingKind::kOddPosition:

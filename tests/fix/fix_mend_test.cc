@@ -337,6 +337,16 @@ TEST(Mend, LengthsAllRetimesEverySongAndNoneKeepsAZeroInAMendedFile) {
   EXPECT_TRUE(none.lengths.empty());
 }
 
+TEST(Mend, ThePlayersThatLoadedTheInputOtherwiseAreNamed) {
+  const FileMend mend = Mend(CutAtEnd(20));
+  ASSERT_EQ(mend.outcome, MendOutcome::kMended);
+  ASSERT_EQ(mend.plan.players.size(), 1u);
+  EXPECT_EQ(mend.plan.players[0].where, "song 0 block 1");
+  EXPECT_EQ(mend.plan.players[0].text.rfind("[libgme, other players] block past the end", 0), 0u)
+      << mend.plan.players[0].text;
+  EXPECT_TRUE(Mend(WithZeroLength()).plan.players.empty());
+}
+
 TEST(Mend, OverlappingBlocksBecomeOneImageInFewerBlocks) {
   CraftedFile file = StepperWithBlock(0x9000, 64);
   file.songs[0].blocks.push_back({0x9020, std::string(64, '\x55')});
