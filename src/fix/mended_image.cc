@@ -234,6 +234,14 @@ class ImageMender {
       mended_.failure = *description.refusal;
       return;
     }
+    // Bytes of the input that nothing points to are not carried over; said as the unpacker says
+    // them of the input itself (the ripper text where its layout puts it is kept).
+    for (const std::string& line : PlanUnpack(input_.read, TextTails::kLeftOut).unreferenced) {
+      constexpr std::string_view kFile = "file: ";
+      const std::string_view text(line);
+      mended_.changes.push_back(
+          {"file", std::string(text.substr(text.rfind(kFile, 0) == 0 ? kFile.size() : 0))});
+    }
     for (const UnsayableField& field : description.unsayable) {
       // The placeholder for a kept length 0 is no change: the 0 is written back below.
       if (field.field == "songlength") continue;

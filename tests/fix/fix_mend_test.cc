@@ -347,6 +347,20 @@ TEST(Mend, ThePlayersThatLoadedTheInputOtherwiseAreNamed) {
   EXPECT_TRUE(Mend(WithZeroLength()).plan.players.empty());
 }
 
+TEST(Mend, BytesThatNothingPointsToAreSaidToBeLeftOut) {
+  CraftedFile file = StepperFile();
+  file.songs[0].data.songLength = 0;
+  const FileMend mend = Mend(LayOutFile(file, CraftedLayout::kUnreferencedBytes));
+  ASSERT_EQ(mend.outcome, MendOutcome::kMended);
+  const auto said =
+      std::count_if(mend.image.changes.begin(), mend.image.changes.end(), [](const MendNote& note) {
+        return note.where == "file" &&
+               note.text.find("that nothing points to are left out") != std::string::npos;
+      });
+  EXPECT_GT(said, 0);
+  EXPECT_LT(mend.image.bytes.size(), LayOutFile(file, CraftedLayout::kUnreferencedBytes).size());
+}
+
 TEST(Mend, OverlappingBlocksBecomeOneImageInFewerBlocks) {
   CraftedFile file = StepperWithBlock(0x9000, 64);
   file.songs[0].blocks.push_back({0x9020, std::string(64, '\x55')});
