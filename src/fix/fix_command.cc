@@ -165,7 +165,7 @@ class Run {
     const bool good = item.disposal.failure.empty() && item.mend.Good();
     all_good_ = all_good_ && good;
     const bool say = !options_.quiet || !good || item.mend.outcome == MendOutcome::kMended;
-    if (options_.json) {
+    if (say && options_.json) {
       AppendMendJson(item.text, item.path, item.mend, item.disposal);
     } else if (say) {
       AppendMendText(item.text, item.path, item.mend, item.disposal);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -214,6 +215,11 @@ TEST_F(FixCli, JsonGivesEachFileItsChangesProofsAndWhatWasLeft) {
   EXPECT_FALSE(lines[0].Find("changes")->array.empty());
   EXPECT_EQ(lines[1].Find("outcome")->Bytes(), "not mended");
   EXPECT_EQ(lines[1].Find("left")->array.at(0).Find("where")->Bytes(), "file author");
+  // -q leaves out the files that need nothing, in JSON too.
+  WriteBytes(dir_ / "tunes" / "c.ay", GoodFile());
+  const auto quiet = Fix({"--json", "-q", "--dry-run", "tunes"});
+  EXPECT_EQ(std::count(quiet.output.begin(), quiet.output.end(), '\n'), 2) << quiet.output;
+  EXPECT_EQ(quiet.output.find("c.ay"), std::string::npos);
 }
 
 TEST_F(FixCli, WrongArgumentsAreUsageErrors) {
