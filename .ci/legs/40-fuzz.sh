@@ -16,12 +16,12 @@ cmake --build --preset fuzz -j "$(nproc)"
 seconds=${FUZZ_SECONDS:-60}
 targets=(script_line_fuzzer number_fuzzer pipeline_fuzzer ay_reader_fuzzer ay_round_trip_fuzzer
   check_inspection_fuzzer check_script_fuzzer ay_unpack_fuzzer)
-# The song length search's targets exist when libz80ex was found, the play gate's when libgme
-# was, the snapshot reader's when libspectrum was too. The list is read whole first: grep -q
+# The song length search's targets and kestrune-fix's exist when libz80ex was found, the play
+# gate's when libgme was, the snapshot reader's when libspectrum was too. The list is read whole first: grep -q
 # would stop reading it early, and the broken pipe fail the test under pipefail.
 build_targets=$(cmake --build build/fuzz --target help)
 for target in song_length_fuzzer song_window_fuzzer song_image_fuzzer play_gate_fuzzer \
-  snapshot_fuzzer; do
+  snapshot_fuzzer fix_mend_fuzzer; do
   if grep -q "\b${target}\b" <<<"$build_targets"; then
     cmake --build build/fuzz --target "$target" -j "$(nproc)"
     targets+=("$target")
@@ -58,7 +58,8 @@ for target in "${targets[@]}"; do
   inputs=("fuzz/corpus/${target}")
   limits=()
   case "$target" in
-    ay_reader_fuzzer | check_inspection_fuzzer | ay_unpack_fuzzer | song_image_fuzzer | play_gate_fuzzer)
+    ay_reader_fuzzer | check_inspection_fuzzer | ay_unpack_fuzzer | song_image_fuzzer | play_gate_fuzzer | \
+      fix_mend_fuzzer)
       # The structure of a file lies in its first kilobytes; longer inputs only slow the run.
       inputs=("$seeds")
       [ -d "fuzz/corpus/${target}" ] && inputs+=("fuzz/corpus/${target}")

@@ -5,8 +5,8 @@
 # since the packages need no root to build, and in a folder that only the builder may enter, as
 # a home of mode 700 is. lintian must find no error and no warning. Then the packages are
 # installed with apt-get, the installed example is built with the installed
-# kestrune, inspected with kestrune-check and unpacked with kestrune-unpack --verify; man finds
-# the three manual pages; bash's and zsh's completion are where their loaders find them and
+# kestrune, inspected with kestrune-check, unpacked with kestrune-unpack --verify and found whole
+# by kestrune-fix; man finds the manual pages; bash's and zsh's completion are where their loaders find them and
 # complete. Last the packages are purged, and none of their files may be left. Needs root (or
 # sudo without a password) to install. About 2 minutes with 15 processors.
 set -euo pipefail
@@ -128,7 +128,7 @@ as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
   { cat "$work/install.log"; exit 1; }
 installed=1
 dpkg -L "${packages[@]}" | sort -u > "$work/package-paths"
-for program in kestrune kestrune-check kestrune-unpack kestrune-rip; do
+for program in kestrune kestrune-check kestrune-unpack kestrune-rip kestrune-fix; do
   [ "$(command -v "$program")" = "/usr/bin/$program" ] ||
     { echo "package leg: $program is not /usr/bin/$program" >&2; exit 1; }
 done
@@ -152,8 +152,12 @@ verify=$(cd "$tune" && kestrune-unpack tune.ay --verify -o unpacked) ||
   fail "kestrune-unpack --verify failed"
 echo "$verify"
 grep -q identical <<< "$verify" || fail "the unpacked example does not rebuild identical"
+echo "\$ kestrune-fix --in-place tune.ay"
+fixed=$(cd "$tune" && kestrune-fix --in-place tune.ay) || fail "kestrune-fix found the example wanting"
+echo "$fixed"
+[ "$fixed" = "tune.ay: nothing to mend" ] || fail "kestrune-fix says \"$fixed\" of the example"
 
-for program in kestrune kestrune-check kestrune-unpack; do
+for program in kestrune kestrune-check kestrune-unpack kestrune-fix; do
   page=$(man -w "$program" 2>/dev/null) || page=
   [ "$page" = "/usr/share/man/man1/$program.1.gz" ] ||
     fail "man -w $program finds \"$page\", not /usr/share/man/man1/$program.1.gz"
@@ -161,7 +165,7 @@ for program in kestrune kestrune-check kestrune-unpack; do
     fail "no bash completion for $program"
   [ -f "/usr/share/zsh/vendor-completions/_$program" ] || fail "no zsh completion for $program"
 done
-echo "man -w: $(man -w kestrune kestrune-check kestrune-unpack | tr '\n' ' ')"
+echo "man -w: $(man -w kestrune kestrune-check kestrune-unpack kestrune-fix | tr '\n' ' ')"
 
 # bash: bash-completion's loader finds each file by the command's name, and the functions
 # complete options, the values of options and the files each program takes.
@@ -194,15 +198,16 @@ expect_completion "tune.ay" kestrune-unpack t
 expect_completion "folder unpacked" kestrune-unpack -o ""
 expect_completion "--no-play" kestrune-check --no
 expect_completion "tune.ay tune.ini" kestrune-check tune
-echo "bash: the loader finds the three completions; they complete options, values and files"
+expect_completion "all none zero" kestrune-fix --lengths ""
+echo "bash: the loader finds the four completions; they complete options, values and files"
 
 # zsh: its completion system, started as a user's would be, knows a function for each program.
 zsh_functions=$(zsh -f -c 'autoload -U compinit && compinit -u -d "$1" &&
-  print -r -- "$_comps[kestrune] $_comps[kestrune-check] $_comps[kestrune-unpack]"' \
+  print -r -- "$_comps[kestrune] $_comps[kestrune-check] $_comps[kestrune-unpack] $_comps[kestrune-fix]"' \
   zsh "$work/zcompdump")
-[ "$zsh_functions" = "_kestrune _kestrune-check _kestrune-unpack" ] ||
+[ "$zsh_functions" = "_kestrune _kestrune-check _kestrune-unpack _kestrune-fix" ] ||
   fail "zsh's compinit gives the programs \"$zsh_functions\", not their completion functions"
-echo "zsh: compinit finds _kestrune, _kestrune-check and _kestrune-unpack"
+echo "zsh: compinit finds _kestrune, _kestrune-check, _kestrune-unpack and _kestrune-fix"
 
 echo "--- purge"
 as_root env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq "${packages[@]}" \

@@ -77,10 +77,11 @@ expect() {
 # The options, both ways: every option --help lists is offered after "-", and nothing else is.
 # In an empty folder, where no file name starting with a dash can be offered too.
 mkdir "$work/empty"
-# kestrune-rip is built where libspectrum and libz80ex are.
-rip=()
-[ -x "$bin_dir/kestrune-rip" ] && rip=(kestrune-rip)
-for program in kestrune kestrune-check kestrune-unpack "${rip[@]}"; do
+programs=(kestrune kestrune-check kestrune-unpack)
+# kestrune-rip is built where libspectrum and libz80ex are, kestrune-fix where libz80ex is.
+[ -x "$bin_dir/kestrune-rip" ] && programs+=(kestrune-rip)
+[ -x "$bin_dir/kestrune-fix" ] && programs+=(kestrune-fix)
+for program in "${programs[@]}"; do
   help=$(help_options "$program")
   [ -n "$help" ] || fail "no options read from $program --help"
   at_start=$(offered "$work/empty" "$program" -)
@@ -116,6 +117,13 @@ expect kestrune-unpack "-odd.ay|B.AY|c.ay|folder|with space.ay" ""
 expect kestrune-unpack "-odd.ay" --verify -- -
 # kestrune-unpack takes --help and --version only as its sole argument.
 expect kestrune-unpack "--verify" c.ay --ver
+# kestrune-fix: .ay files and folders, the words of its choices, nothing for a number.
+expect kestrune-fix "-odd.ay|B.AY|c.ay|folder|with space.ay" ""
+expect kestrune-fix "-odd.ay" -- -
+expect kestrune-fix "-odd.ay|B.AY|c.ay|folder|with space.ay" c.ay -o ""
+expect kestrune-fix "all|none|zero" --lengths ""
+expect kestrune-fix "ascii|keep" --texts ""
+expect kestrune-fix "" -j ""
 
 if ((${#rip[@]})); then
   mkdir -p "$work/snapshots/folder"

@@ -23,6 +23,8 @@ prefix=$work/prefix
 programs=(kestrune kestrune-check kestrune-unpack)
 # kestrune-rip is built where libspectrum and libz80ex are.
 if grep -qx "bin/kestrune-rip" "$work/installed"; then programs+=(kestrune-rip); fi
+# kestrune-fix where the build has it (it needs libz80ex).
+[ -x "$build_dir/kestrune-fix" ] && programs+=(kestrune-fix)
 expected=()
 for program in "${programs[@]}"; do
   expected+=("bin/$program" "share/man/man1/$program.1"

@@ -34,6 +34,12 @@ check_version=$("$bin_dir/kestrune-check" --version)
 [[ $check_version == "kestrune-check $version ("* ]] ||
   fail "kestrune-check --version prints \"$check_version\", not kestrune-check $version (...)"
 
+if [ -x "$bin_dir/kestrune-fix" ]; then
+  fix_version=$("$bin_dir/kestrune-fix" --version)
+  [[ $fix_version == "kestrune-fix $version ("* ]] ||
+    fail "kestrune-fix --version prints \"$fix_version\", not kestrune-fix $version (...)"
+fi
+
 for page in "$source_dir"/docs/*.1; do
   title=$(grep -m 1 '^\.TH ' "$page")
   [[ $title == *"\"Kestrune $version\""* ]] ||

@@ -36,6 +36,9 @@ declare -A allowed=(
   # the rip: the game's machine, the music traced, written as the unpacker writes, proved on
   # the player machine
   [rip]="$core cli unpack machine check/length snapshot rip"
+  # the mend: the inspection says what to mend, the unpacker and the builder make the file, the
+  # length search times it, the machine and libgme prove it
+  [fix]="$core cli unpack machine check/inspect check/report check/jobs check/run check/play check/length fix"
 )
 
 # The layer an include or a file belongs to: its first folder, or check/ and its subfolder.

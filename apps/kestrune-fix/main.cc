@@ -1,0 +1,70 @@
+// kestrune-fix: mends .ay files so that every player plays them right, and proves the music
+// unchanged. The one place that prints and picks the exit status.
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check/length/length_check.h"
+#include "cli/print_text.h"
+#include "cli/report.h"
+#include "fix/fix_command.h"
+
+#ifdef KESTRUNE_FIX_LIBGME
+#include "check/play/play_check.h"
+#endif
+
+namespace {
+
+using kestrune::fix::kFixGood;
+using kestrune::fix::kFixProblem;
+using kestrune::fix::kFixUsage;
+
+int UsageError(const std::string& message) {
+  std::fprintf(stderr, "kestrune-fix: %s\nTry 'kestrune-fix --help'.\n", message.c_str());
+  return kFixUsage;
+}
+
+// The version and the parts the program has: the song lengths and the proof always (it is not
+// built without libz80ex); libgme, which plays the first seconds of both files besides, where
+// it was found.
+std::string VersionText() {
+  std::string text = std::string("kestrune-fix ") + KESTRUNE_VERSION +
+                     " (lengths and proof: " + kestrune::check::Libz80exVersion() + "; libgme: ";
+#ifdef KESTRUNE_FIX_LIBGME
+  text += kestrune::check::LibgmeVersion();
+#else
+  text += "no";
+#endif
+  return text + ")\n";
+}
+
+int PrintAsked(const std::string& text) {
+  return kestrune::PrintAskedFor(text) ? kFixGood : kFixProblem;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  const kestrune::fix::ParsedFixOptions parsed = kestrune::fix::ParseFixOptions(arguments);
+  if (!parsed.options) return UsageError(parsed.error);
+  const kestrune::fix::FixOptions& options = *parsed.options;
+  switch (options.mode) {
+    case kestrune::fix::FixOptions::Mode::kHelp:
+      return PrintAsked(kestrune::fix::FixHelpText());
+    case kestrune::fix::FixOptions::Mode::kVersion:
+      return PrintAsked(VersionText());
+    case kestrune::fix::FixOptions::Mode::kFix:
+      break;
+  }
+  if (const auto problem = kestrune::fix::OutputTargetProblem(options)) {
+    return UsageError(*problem);
+  }
+  bool written = false;
+  const int status = kestrune::fix::RunFix(options, [&](std::string_view bytes) {
+    written = true;
+    return kestrune::WriteStandardOutput(bytes);
+  });
+  return !written || kestrune::CloseStandardOutput() ? status : kFixProblem;
+}

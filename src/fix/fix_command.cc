@@ -1,0 +1,344 @@
+#include "fix/fix_command.h"
+
+#include <sys/stat.h>
+
+#include <charconv>
+#include <chrono>
+#include <deque>
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "check/inspect/check_input.h"
+#include "check/inspect/input_walk.h"
+#include "check/jobs/isolated_jobs.h"
+#include "fix/file_mend.h"
+#include "fix/mend_report.h"
+#include "fix/replace_file.h"
+#include "fix/sound_stream.h"
+
+namespace kestrune::fix {
+namespace {
+
+bool IsFolder(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string BaseName(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+#ifdef KESTRUNE_FIX_LIBGME
+// The seconds of each song that libgme plays of both files, where it is built in.
+constexpr int kLibgmeProofSeconds = 3;
+#endif
+
+// Why a child ended without a result, for the report.
+std::string ChildFailure(const check::JobOutcome& outcome) {
+  std::string why = "the emulation's child process ended without a result";
+  if (outcome.kind == check::JobOutcome::Kind::kNotRun) return "no child process could be made";
+  if (outcome.signal != 0) why += " (signal " + std::to_string(outcome.signal) + ")";
+  if (outcome.exitStatus != 0) why += " (exit status " + std::to_string(outcome.exitStatus) + ")";
+  const std::string_view errors(outcome.errors);
+  if (!errors.empty()) why += ": " + std::string(errors.substr(0, errors.find('\n')));
+  return why;
+}
+
+// One input on its way: read and planned at once, finished when its child has measured it.
+struct Pending {
+  std::string path;
+  check::FileReport report;  // the bytes and the inspection
+  FileMend mend;
+  MendDisposal disposal;
+  std::string text;  // the report, once finished
+  bool done = false;
+};
+
+class Run {
+ public:
+  Run(const FixOptions& options, const OutputWriter& write, int files_hint)
+      : options_(options),
+        write_(write),
+        jobs_(options.jobs > 0 ? options.jobs : check::ProcessorCount(), std::chrono::minutes(10)),
+        one_file_output_(!options.output.empty() && files_hint == 1 && !IsFolder(options.output)) {}
+
+  void Add(check::CheckInput input) {
+    auto& item = *items_.emplace_back(std::make_unique<Pending>());
+    item.path = input.path;
+    item.disposal.dryRun = options_.dryRun;
+    if (input.script) {
+      item.disposal.failure = "a description script, not an .ay file: build it with kestrune";
+      Finish(item);
+      return;
+    }
+    item.report = check::CheckOne(input);
+    if (!item.report.inspection) {
+      const check::Finding& finding = item.report.findings.front();
+      item.disposal.failure =
+          std::string(finding.rule().code) + (finding.detail.empty() ? "" : ": " + finding.detail);
+      Finish(item);
+      return;
+    }
+    const check::Inspection& input_file = *item.report.inspection;
+    MendPlan plan = PlanMend(input_file, options_.mend);
+    if (plan.blocked || (plan.timed.empty() && !plan.layoutMends)) {
+      item.mend = FinishMend(input_file, std::move(plan), Measured{}, options_.mend);
+      Finish(item);
+      return;
+    }
+    const MendOptions mend = options_.mend;
+    const auto songs = static_cast<long>(input_file.read.file->songs.size());
+    Pending* target = &item;
+    auto shared_plan = std::make_shared<MendPlan>(std::move(plan));
+    jobs_.Submit(
+        [target, shared_plan, mend]() {
+          PlayerCheck player;
+#ifdef KESTRUNE_FIX_LIBGME
+          player = {LibgmeComparer(kLibgmeProofSeconds), kLibgmeProofSeconds};
+#endif
+          return EncodeMeasured(MeasureAndProve(*target->report.inspection, *shared_plan, mend,
+                                                MachineSoundStreams(mend.search.frameTstates),
+                                                player.compare ? &player : nullptr));
+        },
+        [this, target, shared_plan](check::JobOutcome outcome) {
+          const std::optional<Measured> measured =
+              outcome.kind == check::JobOutcome::Kind::kFinished ? DecodeMeasured(outcome.result)
+                                                                 : std::nullopt;
+          if (!measured) {
+            target->mend.plan = *shared_plan;
+            target->mend.outcome = MendOutcome::kFailed;
+            target->mend.failure = outcome.kind == check::JobOutcome::Kind::kTimedOut
+                                       ? "the emulation did not finish within its time limit"
+                                       : ChildFailure(outcome);
+          } else {
+            target->mend =
+                FinishMend(*target->report.inspection, *shared_plan, *measured, options_.mend);
+          }
+          Finish(*target);
+        },
+        std::chrono::seconds(60 + 60 * songs));
+    Flush();
+  }
+
+  int End() {
+    jobs_.WaitForAll();
+    Flush();
+    if (!options_.json && tally_.files > 1) Write(SummaryLine(tally_, options_.dryRun));
+    if (!output_ok_) return kFixProblem;
+    return all_good_ ? kFixGood : kFixProblem;
+  }
+
+ private:
+  void Dispose(Pending& item) {
+    if (options_.dryRun || !item.disposal.failure.empty()) return;
+    const bool mended = item.mend.outcome == MendOutcome::kMended;
+    const bool nothing = item.mend.outcome == MendOutcome::kNothingToMend;
+    if (options_.inPlace) {
+      if (!mended) return;
+      const std::string backup = options_.backup ? item.path + ".orig" : std::string();
+      if (auto failure =
+              ReplaceFile(item.path, *item.report.bytes, item.mend.image.bytes, backup)) {
+        item.disposal.failure = *failure;
+        return;
+      }
+      item.disposal.written = item.path;
+      item.disposal.backup = backup;
+      return;
+    }
+    if (options_.output.empty() || (!mended && !nothing)) return;
+    const std::string target =
+        one_file_output_ ? options_.output : options_.output + "/" + BaseName(item.path);
+    const std::string_view bytes =
+        mended ? std::string_view(item.mend.image.bytes) : std::string_view(*item.report.bytes);
+    if (auto failure = WriteNewFile(target, bytes)) {
+      item.disposal.failure = target + ": " + *failure;
+      return;
+    }
+    item.disposal.written = target;
+  }
+
+  void Finish(Pending& item) {
+    Dispose(item);
+    tally_.Add(item.mend, item.disposal);
+    const bool good = item.disposal.failure.empty() && item.mend.Good();
+    all_good_ = all_good_ && good;
+    const bool say = !options_.quiet || !good || item.mend.outcome == MendOutcome::kMended;
+    if (say && options_.json) {
+      AppendMendJson(item.text, item.path, item.mend, item.disposal);
+    } else if (say) {
+      AppendMendText(item.text, item.path, item.mend, item.disposal);
+    }
+    item.done = true;
+    // The bytes and the inspection are no longer needed: a long run keeps only its reports.
+    item.report = check::FileReport();
+    item.mend.image.bytes.clear();
+    Flush();
+  }
+
+  // Writes the reports of the inputs that are finished, up to the first that is not.
+  void Flush() {
+    while (!items_.empty() && items_.front()->done) {
+      Write(items_.front()->text);
+      items_.pop_front();
+    }
+  }
+
+  void Write(std::string_view text) {
+    if (text.empty() || !output_ok_) return;
+    output_ok_ = write_(text);
+  }
+
+  const FixOptions& options_;
+  const OutputWriter& write_;
+  check::IsolatedJobs jobs_;
+  const bool one_file_output_;
+  std::deque<std::unique_ptr<Pending>> items_;
+  MendTally tally_;
+  bool all_good_ = true;
+  bool output_ok_ = true;
+};
+
+bool ParseNumber(std::string_view text, int& value, int low, int high) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size() && value >= low && value <= high;
+}
+
+}  // namespace
+
+ParsedFixOptions ParseFixOptions(const std::vector<std::string>& arguments) {
+  ParsedFixOptions parsed;
+  FixOptions options;
+  bool paths_only = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& word = arguments[i];
+    if (paths_only || word.empty() || word[0] != '-' || word == "-") {
+      options.inputs.push_back(word);
+      continue;
+    }
+    const auto value = [&](std::string& into) {
+      if (i + 1 >= arguments.size()) {
+        parsed.error = word + " needs a value";
+        return false;
+      }
+      into = arguments[++i];
+      return true;
+    };
+    std::string text;
+    if (word == "--") {
+      paths_only = true;
+    } else if (word == "-h" || word == "--help") {
+      options.mode = FixOptions::Mode::kHelp;
+    } else if (word == "--version") {
+      options.mode = FixOptions::Mode::kVersion;
+    } else if (word == "-o" || word == "--output") {
+      if (!value(options.output)) return parsed;
+      if (options.output.empty()) {
+        parsed.error = "-o needs a file or folder name";
+        return parsed;
+      }
+    } else if (word == "--in-place") {
+      options.inPlace = true;
+    } else if (word == "--no-backup") {
+      options.backup = false;
+    } else if (word == "--dry-run" || word == "-n") {
+      options.dryRun = true;
+    } else if (word == "--json") {
+      options.json = true;
+    } else if (word == "-q" || word == "--quiet") {
+      options.quiet = true;
+    } else if (word == "-j" || word == "--jobs") {
+      if (!value(text)) return parsed;
+      if (!ParseNumber(text, options.jobs, 1, 1024)) {
+        parsed.error = "-j takes a number from 1 to 1024, not '" + text + "'";
+        return parsed;
+      }
+    } else if (word == "--lengths") {
+      if (!value(text)) return parsed;
+      if (text == "zero") {
+        options.mend.lengths = LengthChoice::kZero;
+      } else if (text == "all") {
+        options.mend.lengths = LengthChoice::kAll;
+      } else if (text == "none") {
+        options.mend.lengths = LengthChoice::kNone;
+      } else {
+        parsed.error = "--lengths takes zero, all or none, not '" + text + "'";
+        return parsed;
+      }
+    } else if (word == "--texts") {
+      if (!value(text)) return parsed;
+      if (text == "keep") {
+        options.mend.texts = TextChoice::kKeep;
+      } else if (text == "ascii") {
+        options.mend.texts = TextChoice::kAscii;
+      } else {
+        parsed.error = "--texts takes keep or ascii, not '" + text + "'";
+        return parsed;
+      }
+    } else {
+      parsed.error = "unknown option " + word;
+      return parsed;
+    }
+  }
+  if (options.mode == FixOptions::Mode::kFix) {
+    if (options.inputs.empty()) {
+      parsed.error = "no .ay file or folder named";
+      return parsed;
+    }
+    if (options.inPlace && !options.output.empty()) {
+      parsed.error = "-o and --in-place exclude each other";
+      return parsed;
+    }
+    if (!options.backup && !options.inPlace) {
+      parsed.error = "--no-backup goes only with --in-place";
+      return parsed;
+    }
+  }
+  parsed.options = std::move(options);
+  return parsed;
+}
+
+std::string FixHelpText() {
+  return "Usage: kestrune-fix [OPTION]... FILE.ay|FOLDER... [-o OUT | --in-place]\n"
+         "Mends .ay files so that every player plays them as libgme does, and proves the music\n"
+         "unchanged: every song of the mended file sounds the same as the input's, frame for\n"
+         "frame, over its length and fade (3 minutes where the length was 0). A file whose\n"
+         "proof fails is never written.\n"
+         "\n"
+         "  -o OUT           write the mended files there: a file for one input, else a folder;\n"
+         "                   a file with nothing to mend is copied as it is; nothing is replaced\n"
+         "  --in-place       replace each mended file, keeping the original as FILE.ay.orig\n"
+         "  --no-backup      with --in-place: keep no .orig\n"
+         "  -n, --dry-run    say what would change, and write nothing (as a run without\n"
+         "                   -o or --in-place does)\n"
+         "  --lengths WHICH  zero (default): a song length of 0 gets the length found by\n"
+         "                   emulation; all: every song does; none: lengths stay as they are\n"
+         "  --texts HOW      keep (default): texts stay; ascii: their plain ASCII form\n"
+         "  --json           one JSON object per file per line\n"
+         "  -q, --quiet      report only files that change or that could not be mended\n"
+         "  -j N             mend N files at once (default: one per processor)\n"
+         "  -h, --help       print this help and exit\n"
+         "  --version        print the version and the parts built in, and exit\n"
+         "\n"
+         "Folders stand for the .ay files under them, walked in name order.\n"
+         "Exit status: 0 when every file is mended or needs nothing, 1 when one could not be\n"
+         "mended, read or written, 2 for wrong arguments.\n"
+         "The manual: man kestrune-fix\n";
+}
+
+std::optional<std::string> OutputTargetProblem(const FixOptions& options) {
+  if (options.output.empty() || IsFolder(options.output)) return std::nullopt;
+  if (options.inputs.size() == 1 && !IsFolder(options.inputs.front())) return std::nullopt;
+  return "-o " + options.output + ": no folder, and it is to take several files";
+}
+
+int RunFix(const FixOptions& options, const OutputWriter& write) {
+  // -o names a file only for a single input that is no folder.
+  const int files_hint = options.inputs.size() == 1 && !IsFolder(options.inputs.front()) ? 1 : 2;
+  Run run(options, write, files_hint);
+  check::WalkInputs(options.inputs, [&](check::CheckInput input) { run.Add(std::move(input)); });
+  return run.End();
+}
+
+}  // namespace kestrune::fix

@@ -1,0 +1,161 @@
+#include "fix/replace_file.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "io/file_access.h"
+
+namespace kestrune::fix {
+namespace {
+
+// Holds back Ctrl-C, SIGTERM and SIGHUP while a temporary file exists: they arrive once it has
+// been put in place or removed, so that an interrupted run leaves none behind.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, signal_number);
+    sigprocmask(SIG_BLOCK, &held, &old_);
+  }
+  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
+std::string Why(std::string_view what, int error) {
+  return std::string(what) + ": " + std::strerror(error);
+}
+
+// The folder of `path` with its separator ("" for the current folder), as the file layer
+// gives it.
+std::string FolderOf(const std::string& path) { return FolderOfPath(path); }
+
+// A temporary file beside `path`, written with `bytes`, synced and closed; its name in `temp`.
+std::optional<std::string> WriteTemporary(const std::string& path, std::string_view bytes,
+                                          mode_t mode, std::string& temp) {
+  const std::string folder = FolderOf(path);
+  std::string name = folder + "." + path.substr(folder.size()) + ".kestrune-fix-XXXXXX";
+  std::vector<char> buffer(name.begin(), name.end());
+  buffer.push_back('\0');
+  const int fd = mkstemp(buffer.data());
+  if (fd < 0) return Why("cannot create a temporary file beside it", errno);
+  temp.assign(buffer.data());
+  std::optional<std::string> failure;
+  std::size_t done = 0;
+  while (!failure && done < bytes.size()) {
+    const ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote < 0) failure = Why("cannot write the temporary file", errno);
+    if (wrote > 0) done += static_cast<std::size_t>(wrote);
+  }
+  if (!failure && fchmod(fd, mode) != 0) failure = Why("cannot set its permissions", errno);
+  if (!failure && fsync(fd) != 0) failure = Why("cannot sync the temporary file", errno);
+  if (close(fd) != 0 && !failure) failure = Why("cannot close the temporary file", errno);
+  if (failure) {
+    unlink(temp.c_str());
+    temp.clear();
+  }
+  return failure;
+}
+
+void SyncFolder(const std::string& path) {
+  const std::string folder = FolderOf(path);
+  const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+// The permission bits a new file gets: those of a file that the program creates (0644 less the
+// process's umask, which can only be read by setting it).
+mode_t NewFileMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0644 & ~mask;
+}
+
+// The whole content of the open file `fd`, or nothing when it cannot be read.
+std::optional<std::string> ReadAll(int fd) {
+  std::string bytes;
+  char chunk[65536];
+  for (;;) {
+    const ssize_t got = read(fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::nullopt;
+    if (got == 0) return bytes;
+    bytes.append(chunk, static_cast<std::size_t>(got));
+    if (bytes.size() > (std::size_t{1} << 24)) return std::nullopt;
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> WriteNewFile(const std::string& path, std::string_view bytes) {
+  struct stat info {};
+  if (lstat(path.c_str(), &info) == 0) return "it exists already, and is not replaced";
+  const SignalsHeld held;
+  std::string temp;
+  if (auto failure = WriteTemporary(path, bytes, NewFileMode(), temp)) return failure;
+  std::optional<std::string> failure;
+  if (link(temp.c_str(), path.c_str()) != 0) {
+    failure = errno == EEXIST ? std::string("it exists already, and is not replaced")
+                              : Why("cannot put the file in place", errno);
+  }
+  unlink(temp.c_str());
+  if (!failure) SyncFolder(path);
+  return failure;
+}
+
+std::optional<std::string> ReplaceFile(const std::string& path, std::string_view expected,
+                                       std::string_view bytes, const std::string& backup) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno == ELOOP) return "a symbolic link, which is not replaced in place";
+    return Why("cannot open it again", errno);
+  }
+  struct stat before {};
+  if (fstat(fd, &before) != 0 || !S_ISREG(before.st_mode)) {
+    close(fd);
+    return "not a regular file";
+  }
+  const std::optional<std::string> now = ReadAll(fd);
+  close(fd);
+  if (!now || *now != expected) return "it changed while it was mended, and is left as it is";
+  const SignalsHeld held;
+  std::string temp;
+  if (auto failure = WriteTemporary(path, bytes, before.st_mode & 07777, temp)) return failure;
+  const auto fail = [&](std::string why) {
+    unlink(temp.c_str());
+    return std::optional<std::string>(std::move(why));
+  };
+  if (!backup.empty() && link(path.c_str(), backup.c_str()) != 0) {
+    return fail(errno == EEXIST ? "its backup " + backup + " exists already, and is not replaced"
+                                : Why("cannot keep the original as " + backup, errno));
+  }
+  struct stat still {};
+  if (lstat(path.c_str(), &still) != 0 || still.st_dev != before.st_dev ||
+      still.st_ino != before.st_ino) {
+    if (!backup.empty()) unlink(backup.c_str());
+    return fail("it was replaced while it was mended, and is left as it is");
+  }
+  if (rename(temp.c_str(), path.c_str()) != 0) {
+    const int error = errno;
+    if (!backup.empty()) unlink(backup.c_str());
+    return fail(Why("cannot put the mended file in place", error));
+  }
+  SyncFolder(path);
+  return std::nullopt;
+}
+
+}  // namespace kestrune::fix

@@ -1,0 +1,28 @@
+// Putting a mended file in place safely, on POSIX systems: through a temporary file in the
+// target's folder, written in full and synced before a rename or a link makes it visible, so
+// that an interrupted run leaves every file as it was; Ctrl-C, SIGTERM and SIGHUP wait while a
+// temporary file exists, so that none is left behind. No step follows a symbolic link at the
+// target.
+#ifndef KESTRUNE_FIX_REPLACE_FILE_H_
+#define KESTRUNE_FIX_REPLACE_FILE_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kestrune::fix {
+
+// Writes `bytes` as the new file `path`, which must not exist (nor a link there): the file is
+// linked into place, which never replaces anything. Nothing on success, else why not.
+std::optional<std::string> WriteNewFile(const std::string& path, std::string_view bytes);
+
+// Replaces the regular file `path` by `bytes`, only while it still holds `expected` (what the
+// mend was made from), keeping the original as `backup` (a new name: never replaced) unless
+// `backup` is empty. A symbolic link at `path` is refused, not followed. The new file keeps the
+// original's permission bits. Nothing on success, else why not; on failure `path` is as it was.
+std::optional<std::string> ReplaceFile(const std::string& path, std::string_view expected,
+                                       std::string_view bytes, const std::string& backup);
+
+}  // namespace kestrune::fix
+
+#endif  // KESTRUNE_FIX_REPLACE_FILE_H_
