@@ -4,6 +4,10 @@
 
 #include "song_image.h"
 
+#if KESTRUNE_CHECK_LENGTH_CONFIRMS
+#include "heard_confirmation.h"
+#endif
+
 namespace kestrune::check {
 namespace {
 
@@ -19,6 +23,28 @@ SongLength::End EndOf(length::EndKind end) {
       break;
   }
   return SongLength::End::kNone;
+}
+
+// Whether libgme's rendering of the song repeats as the heard loop says; without libgme, a heard
+// loop that the search's own does not bear out is not taken.
+bool HeardLoopConfirmed(const Inspection& inspection, int song,
+                        const length::LengthResult& result) {
+#if KESTRUNE_CHECK_LENGTH_CONFIRMS
+  // The search's own loop is the reference when the machine repeats; an audible loop or none
+  // has no reference.
+  LoopFrames reference;
+  if (result.end == length::EndKind::kLoop && result.exact) {
+    reference = LoopFrames{result.introFrames, result.loopFrames};
+  }
+  return LibgmeHearsLoop(inspection.bytes, song,
+                         LoopFrames{result.heardIntroFrames, result.heardLoopFrames}, reference,
+                         result.cpcFromFrame);
+#else
+  (void)inspection;
+  (void)song;
+  (void)result;
+  return false;
+#endif
 }
 
 }  // namespace
@@ -45,6 +71,8 @@ SongLength ToSongLength(const length::LengthResult& result, const length::Length
   length.machineLoopFrames = result.machineLoopFrames;
   length.suggestionClamped = result.suggestionClamped;
   length.windowFrames = options.windowFrames;
+  length.heardIntroFrames = result.heardIntroFrames;
+  length.heardLoopFrames = result.heardLoopFrames;
   return length;
 }
 
@@ -52,7 +80,17 @@ std::optional<SongLength> MeasureSongLength(const Inspection& inspection, int so
                                             const length::LengthOptions& options) {
   const std::optional<length::SongImage> image = SongImageOf(inspection, song);
   if (!image) return std::nullopt;
-  return ToSongLength(length::FindSongLength(*image, options), options);
+  length::LengthResult result = length::FindSongLength(*image, options);
+  const bool heardOwn =
+      result.heardLoopFrames != 0 && (result.heardLoopFrames != result.loopFrames ||
+                                      result.heardIntroFrames != result.introFrames);
+  if (heardOwn && !HeardLoopConfirmed(inspection, song, result)) {
+    // What libgme plays does not bear the heard loop out: the search's own loop stands.
+    result.heardIntroFrames = result.introFrames;
+    result.heardLoopFrames = result.end == length::EndKind::kLoop ? result.loopFrames : 0;
+    length::SuggestLength(options, result);
+  }
+  return ToSongLength(result, options);
 }
 
 std::string Libz80exVersion() {
