@@ -87,6 +87,8 @@ ParsedOptions ParseCheckOptions(const std::vector<std::string>& arguments) {
   bool only_paths = false;
   bool wav = false;
   bool track_given = false;
+  bool compare = false;
+  bool frames_given = false;
   std::string length_option;  // the first option of the length search given, for its error
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& word = arguments[i];
@@ -122,6 +124,10 @@ ParsedOptions ParseCheckOptions(const std::vector<std::string>& arguments) {
       options.length = true;
       continue;
     }
+    if (word == "--compare") {
+      compare = true;
+      continue;
+    }
     // Options with a value, as the next word or (for -j) joined to it.
     std::string name = word;
     std::string value;
@@ -131,7 +137,7 @@ ParsedOptions ParseCheckOptions(const std::vector<std::string>& arguments) {
     } else if (word == "-j" || word == "--jobs" || word == "--seconds" || word == "--wav" ||
                word == "--track" || word == "--time-limit" || word == "--loops" ||
                word == "--fade" || word == "--silence" || word == "--window" ||
-               word == "--frame-tstates") {
+               word == "--frame-tstates" || word == "--frames") {
       if (i + 1 == arguments.size()) return Fail(word + " needs a value");
       value = arguments[++i];
     } else {
@@ -183,6 +189,13 @@ ParsedOptions ParseCheckOptions(const std::vector<std::string>& arguments) {
                     value + "'");
       }
       options.frameTstates = static_cast<std::uint32_t>(tstates);
+    } else if (name == "--frames") {
+      int frames = 0;
+      if (!ParseCount(value, 1, static_cast<int>(kMaxWindowFrames), &frames)) {
+        return Fail("--frames needs a number of frames from 1 to 1000000, not '" + value + "'");
+      }
+      options.compareFrames = static_cast<std::uint32_t>(frames);
+      frames_given = true;
     } else if (name == "--wav") {
       if (value.empty()) return Fail("--wav needs the name of the WAV file to write");
       options.wav = value;
@@ -200,6 +213,15 @@ ParsedOptions ParseCheckOptions(const std::vector<std::string>& arguments) {
     return parsed;
   }
   if (track_given && !wav) return Fail("--track goes with --wav");
+  if (frames_given && !compare) return Fail("--frames goes with --compare");
+  if (compare) {
+    if (options.paths.size() != 2) return Fail("--compare compares two songs, FILE[:SONG] each");
+    if (wav || options.quiet) return Fail("--compare makes no other report: no --wav or -q");
+    options.mode = CheckOptions::Mode::kCompare;
+    ParsedOptions parsed;
+    parsed.options = std::move(options);
+    return parsed;
+  }
   if (!length_option.empty() && !options.length) return Fail(length_option + " goes with --length");
   if (wav) {
     if (options.paths.size() != 1) return Fail("--wav renders one file, given once");
@@ -218,6 +240,7 @@ ParsedOptions ParseCheckOptions(const std::vector<std::string>& arguments) {
 std::string CheckHelpText() {
   return R"(Usage: kestrune-check [OPTIONS] FILE.ay|SCRIPT.ini|FOLDER...
        kestrune-check --wav OUT.wav [--track N] [--seconds S] FILE.ay|SCRIPT.ini
+       kestrune-check --compare [--json] [--frames N] A.ay[:SONG] B.ay[:SONG]
        kestrune-check --help | -h | --version
 
 Inspects ZX Spectrum music files in the ZXAYEMUL format (.ay): what each holds
@@ -257,6 +280,14 @@ Song lengths, found by running each song's Z80 code (with libz80ex):
                     up to 333:20)
   --frame-tstates N T-states between two interrupts (default 70938, libgme's;
                     69888 for the 48K Spectrum, 71680 for the Pentagon)
+
+Songs compared by what a listener hears (with libz80ex):
+  --compare A B     whether song A and song B (FILE or FILE:SONG, SONG from 0;
+                    a script is built in memory) play the same: from the start,
+                    after an offset, but for a stretch, or different from a
+                    frame on; exit status 0 when the same, 1 when not
+  --frames N        compare N frames (default: each song's found length, at
+                    most the window); --window and --frame-tstates apply too
 
 Exit status:
   0  no file has an error finding

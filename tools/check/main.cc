@@ -26,6 +26,7 @@
 #ifdef KESTRUNE_CHECK_LENGTH
 #include "length_check.h"
 #include "length_runner.h"
+#include "song_compare.h"
 #endif
 
 namespace {
@@ -92,6 +93,16 @@ int main(int argc, char** argv) {
 #else
       return UsageError("--wav needs libgme, and this kestrune-check was built without it");
 #endif
+    case CheckOptions::Mode::kCompare: {
+#ifdef KESTRUNE_CHECK_LENGTH
+      const kestrune::check::CompareRun run = kestrune::check::CompareSongs(options);
+      std::fwrite(run.complaints.data(), 1, run.complaints.size(), stderr);
+      if (!run.report.empty() && !kestrune::PrintAskedFor(run.report)) return kExitProblem;
+      return run.exitStatus;
+#else
+      return UsageError("--compare needs libz80ex, and this kestrune-check was built without it");
+#endif
+    }
     case CheckOptions::Mode::kCheck:
       break;
   }
