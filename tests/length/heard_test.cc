@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "heard_compare.h"
 #include "length_support.h"
 #include "player_machine.h"
 #include "song_length.h"
@@ -235,6 +236,45 @@ TEST(LibgmeGrid, FramesLastWhatLibgmesClockRatioMakesThem) {
   // On the CPC's clock from frame 1 on: 40,000 clocks at 1,445 / 65,536.
   EXPECT_EQ(check::LibgmeFrameStart(51, 1), 882u + 50ull * 40000 * 1445 / 65536);
 #endif
+}
+
+TEST(HeardCompare, SameOffsetStretchOrDifferent) {
+  // A stream of 1,000 frames that never repeats, the chip's part numbering the frames.
+  const auto stream = [](std::int64_t shift, std::uint32_t changedFrom, std::uint32_t changedTo) {
+    std::vector<HeardFrame> frames;
+    for (std::int64_t t = 0; t < 1000 + kMaxCompareOffset; ++t) {
+      const bool changed = t >= changedFrom && t <= changedTo;
+      frames.push_back(HeardFrame{static_cast<std::uint64_t>(t - shift) + (changed ? 5000 : 0), 0});
+    }
+    return frames;
+  };
+  struct Case {
+    const char* label;
+    std::vector<HeardFrame> second;
+    HeardComparison::Verdict verdict;
+    std::int64_t offset;
+    std::uint32_t first;
+    std::uint32_t last;
+  };
+  using Verdict = HeardComparison::Verdict;
+  const std::vector<HeardFrame> first = stream(0, 1u << 30, 0);
+  const Case cases[] = {
+      {"the same", stream(0, 1u << 30, 0), Verdict::kSame, 0, 0, 0},
+      {"the second 25 frames later", stream(25, 1u << 30, 0), Verdict::kOffset, 25, 0, 0},
+      {"the second 7 frames sooner", stream(-7, 1u << 30, 0), Verdict::kOffset, -7, 0, 0},
+      {"frames 100 to 149 changed", stream(0, 100, 149), Verdict::kStretch, 0, 100, 149},
+      {"changed from frame 300 on", stream(0, 300, 1u << 30), Verdict::kDifferent, 0, 300, 0},
+      {"changed for most of it", stream(0, 10, 900), Verdict::kDifferent, 0, 10, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const HeardComparison result = CompareHeard(first, c.second, 1000);
+    EXPECT_EQ(result.verdict, c.verdict);
+    EXPECT_EQ(result.frames, 1000u);
+    EXPECT_EQ(result.offsetFrames, c.offset);
+    EXPECT_EQ(result.firstDifference, c.first);
+    EXPECT_EQ(result.lastDifference, c.last);
+  }
 }
 
 }  // namespace
