@@ -282,10 +282,10 @@ Song lengths, found by running each song's Z80 code (with libz80ex):
                     69888 for the 48K Spectrum, 71680 for the Pentagon)
 
 Songs compared by what a listener hears (with libz80ex):
-  --compare A B     whether song A and song B (FILE or FILE:SONG, SONG from 0;
-                    a script is built in memory) play the same: from the start,
-                    after an offset, but for a stretch, or different from a
-                    frame on; exit status 0 when the same, 1 when not
+  --compare         whether the two songs given (FILE or FILE:SONG, SONG from
+                    0; a script is built in memory) play the same: from the
+                    start, after an offset, but for a stretch, or different
+                    from a frame on; exit status 0 when the same, 1 when not
   --frames N        compare N frames (default: each song's found length, at
                     most the window); --window and --frame-tstates apply too
 
