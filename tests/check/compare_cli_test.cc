@@ -145,6 +145,49 @@ TEST_F(CompareCli, ASongChangedByOneNoteDiffersFromThatFrame) {
   EXPECT_EQ(Compare({"--frames", "2", "a.ay", "b.ay"}).exit_status, 0);
 }
 
+TEST_F(CompareCli, DuplicatesAreGroupedByTheMusicTheyPlay) {
+  SKIP_WITHOUT_LENGTH();
+  const auto changed = [](std::string& code) {
+    const std::size_t notes = code.find(std::string("\x64\x0F\x82\x0C\xA0\x09", 6));
+    ASSERT_NE(notes, std::string::npos);
+    code[notes + 4] = static_cast<char>(161);
+  };
+  fs::create_directory(folder_ / "collection");
+  Write("collection/a.ay", {MovableSong(0x8000, "a"), HeardSong(0x8000)});
+  Write("collection/b.ay", {HeardSong(0x8000, changed), MovableSong(0x9100, "b")},
+        CraftedLayout::kDataBeforeRecords, "Someone else");
+  Write("c.ay", {HeardSong(0x8006), HeardSong(0x800F)}, CraftedLayout::kSharedData);
+  testing::RunOptions options;
+  options.errors = testing::StandardError::kCaptured;
+  const testing::ProgramRun text = testing::RunProgram(
+      KESTRUNE_CHECK_BINARY, {"--duplicates", "--frames", "90", "collection", "c.ay"}, folder_,
+      options);
+  EXPECT_EQ(text.exit_status, 0) << text.errors;
+  // The movable tune at two addresses; the test tune plain and under a silent channel's tone
+  // period (its end, after 100 frames, lies beyond the 90 compared); not the changed note.
+  EXPECT_EQ(text.output,
+            "same music: collection/a.ay:0 (from frame 1), collection/b.ay:1 (from frame 1)\n"
+            "same music: collection/a.ay:1 (from frame 0), c.ay:0 (from frame 0), c.ay:1 (from "
+            "frame 0)\n"
+            "3 files, 6 sounding songs: 2 groups of the same music\n");
+  const testing::ProgramRun json = testing::RunProgram(
+      KESTRUNE_CHECK_BINARY, {"--duplicates", "--json", "-j", "2", "collection", "c.ay"}, folder_,
+      options);
+  EXPECT_EQ(json.exit_status, 0) << json.errors;
+  const std::optional<testing::JsonValue> first =
+      testing::ParseJson(json.output.substr(0, json.output.find('\n')));
+  ASSERT_TRUE(first) << json.output;
+  ASSERT_EQ(first->Find("songs")->array.size(), 2u);
+  EXPECT_EQ(first->Find("songs")->array[1].Find("file")->Bytes(), "collection/b.ay");
+  EXPECT_EQ(first->Find("songs")->array[1].Find("song")->number, 1);
+  EXPECT_EQ(first->Find("offset_frames")->array.at(0).number, 1);
+  // Over 30 s the end of c.ay's song 1 tells it apart: one group of two there.
+  EXPECT_NE(json.output.find("{\"songs\": [{\"file\": \"collection/a.ay\", \"song\": 1}, "
+                             "{\"file\": \"c.ay\", \"song\": 0}], \"offset_frames\": [0, 0]}\n"),
+            std::string::npos)
+      << json.output;
+}
+
 TEST_F(CompareCli, UsageErrors) {
   Write("a.ay", {MovableSong(0x8000, "a")});
   struct Case {
@@ -153,7 +196,9 @@ TEST_F(CompareCli, UsageErrors) {
   };
   const std::vector<Case> cases = {
       {{"--compare", "a.ay"}, "--compare compares two songs, FILE[:SONG] each"},
-      {{"--frames", "10", "a.ay"}, "--frames goes with --compare"},
+      {{"--frames", "10", "a.ay"}, "--frames goes with --compare or --duplicates"},
+      {{"--duplicates", "--compare", "a.ay", "a.ay"}, "--duplicates makes no other report"},
+      {{"--duplicates"}, "no file given"},
       {{"--compare", "--frames", "0", "a.ay", "a.ay"},
        "--frames needs a number of frames from 1 to 1000000, not '0'"},
   };

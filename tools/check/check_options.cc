@@ -88,6 +88,7 @@ ParsedOptions ParseCheckOptions(const std::vector<std::string>& arguments) {
   bool wav = false;
   bool track_given = false;
   bool compare = false;
+  bool duplicates = false;
   bool frames_given = false;
   std::string length_option;  // the first option of the length search given, for its error
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -126,6 +127,10 @@ ParsedOptions ParseCheckOptions(const std::vector<std::string>& arguments) {
     }
     if (word == "--compare") {
       compare = true;
+      continue;
+    }
+    if (word == "--duplicates") {
+      duplicates = true;
       continue;
     }
     // Options with a value, as the next word or (for -j) joined to it.
@@ -213,7 +218,19 @@ ParsedOptions ParseCheckOptions(const std::vector<std::string>& arguments) {
     return parsed;
   }
   if (track_given && !wav) return Fail("--track goes with --wav");
-  if (frames_given && !compare) return Fail("--frames goes with --compare");
+  if (frames_given && !compare && !duplicates) {
+    return Fail("--frames goes with --compare or --duplicates");
+  }
+  if (duplicates) {
+    if (compare || wav || options.quiet || options.length) {
+      return Fail("--duplicates makes no other report: no --compare, --wav, -q or --length");
+    }
+    if (options.paths.empty()) return Fail("no file given");
+    options.mode = CheckOptions::Mode::kDuplicates;
+    ParsedOptions parsed;
+    parsed.options = std::move(options);
+    return parsed;
+  }
   if (compare) {
     if (options.paths.size() != 2) return Fail("--compare compares two songs, FILE[:SONG] each");
     if (wav || options.quiet) return Fail("--compare makes no other report: no --wav or -q");
@@ -241,6 +258,7 @@ std::string CheckHelpText() {
   return R"(Usage: kestrune-check [OPTIONS] FILE.ay|SCRIPT.ini|FOLDER...
        kestrune-check --wav OUT.wav [--track N] [--seconds S] FILE.ay|SCRIPT.ini
        kestrune-check --compare [--json] [--frames N] A.ay[:SONG] B.ay[:SONG]
+       kestrune-check --duplicates [--json] [--frames N] FOLDER|FILE.ay...
        kestrune-check --help | -h | --version
 
 Inspects ZX Spectrum music files in the ZXAYEMUL format (.ay): what each holds
@@ -288,6 +306,9 @@ Songs compared by what a listener hears (with libz80ex):
                     from a frame on; exit status 0 when the same, 1 when not
   --frames N        compare N frames (default: each song's found length, at
                     most the window); --window and --frame-tstates apply too
+  --duplicates      group the songs of all files given that play the same
+                    music, by a fingerprint of N frames (--frames, default
+                    1500) from each song's first sound, on -j threads
 
 Exit status:
   0  no file has an error finding

@@ -24,6 +24,7 @@
 #include "play_wav.h"
 #endif
 #ifdef KESTRUNE_CHECK_LENGTH
+#include "duplicate_songs.h"
 #include "length_check.h"
 #include "length_runner.h"
 #include "song_compare.h"
@@ -103,6 +104,14 @@ int main(int argc, char** argv) {
       return UsageError("--compare needs libz80ex, and this kestrune-check was built without it");
 #endif
     }
+    case CheckOptions::Mode::kDuplicates:
+#ifdef KESTRUNE_CHECK_LENGTH
+      return PrintAsked(kestrune::check::DuplicatesReport(
+          kestrune::check::FindDuplicateSongs(options), options.json));
+#else
+      return UsageError(
+          "--duplicates needs libz80ex, and this kestrune-check was built without it");
+#endif
     case CheckOptions::Mode::kCheck:
       break;
   }

@@ -19,6 +19,7 @@ if(KESTRUNE_Z80EX_INCLUDE AND KESTRUNE_Z80EX_LIBRARY)
     ${kestrune_length_dir}/sound_tracker.cc
     ${kestrune_length_dir}/sound_stream.cc
     ${kestrune_length_dir}/heard_compare.cc
+    ${kestrune_length_dir}/heard_fingerprint.cc
     ${kestrune_length_dir}/state_hash.cc
     ${kestrune_length_dir}/exact_loop.cc
     ${kestrune_length_dir}/audible_loop.cc
