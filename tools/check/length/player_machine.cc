@@ -295,9 +295,11 @@ void PlayerMachine::OutPort(std::uint16_t port, std::uint8_t value, std::uint64_
 }
 
 void PlayerMachine::WriteRegister(int reg, std::uint8_t value, std::uint64_t now) {
+  // Only a change, or a write to the envelope's shape (a restart), can change what is heard.
+  const bool heard = chip_.regs[static_cast<std::size_t>(reg)] != value || reg == 13;
   chip_.regs[static_cast<std::size_t>(reg)] = value;
   tracker_.Written(chip_.regs, reg, now);
-  stream_.Written(chip_.regs, reg, now);
+  if (heard) stream_.Written(chip_.regs, reg, now);
 }
 
 }  // namespace kestrune::length
