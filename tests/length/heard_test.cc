@@ -84,6 +84,29 @@ TEST(SoundStream, KeepsWhatReachesTheOutputAndNothingElse) {
   EXPECT_NE(FrameWith(toneA, 0, 99, 30000), FrameWith(toneA, 0, 99, 30000 + kSlotTstates));
 }
 
+TEST(SoundStream, AValueHeldForAFewTStatesIsNotHeard) {
+  // Channel B sounding at tone period 0x238; the player sets 0x177 byte by byte, `gap` T-states
+  // apart, low byte first or high byte first: in between it passes through 0x277 or 0x138.
+  const AyRegisters regs = Registers({{7, 0x3D}, {9, 12}, {2, 0x38}, {3, 0x02}});
+  const auto frame = [&](bool lowFirst, std::uint64_t gap) {
+    SoundStream stream;
+    stream.Reset(regs, 0);
+    stream.EndFrame(kSpectrumFrameTstates);
+    AyRegisters now = regs;
+    const std::uint64_t at = kSpectrumFrameTstates + 100;
+    for (const int reg : lowFirst ? std::vector<int>{2, 3} : std::vector<int>{3, 2}) {
+      now[static_cast<std::size_t>(reg)] = reg == 2 ? 0x77 : 0x01;
+      stream.Written(now, reg, reg == (lowFirst ? 2 : 3) ? at : at + gap);
+    }
+    return stream.EndFrame(2 * kSpectrumFrameTstates);
+  };
+  EXPECT_EQ(frame(true, 24), frame(false, 24));
+  EXPECT_EQ(frame(true, 24), frame(true, kTransientTstates - 1));
+  // Held for longer, the passing period is heard.
+  EXPECT_NE(frame(true, 24), frame(true, kTransientTstates));
+  EXPECT_NE(frame(true, kTransientTstates), frame(false, kTransientTstates));
+}
+
 TEST(SoundStream, BeeperEdgesMayMoveAcrossFrameBoundariesButNotChangeTheirNumber) {
   const auto frames = [](std::vector<std::uint32_t> edges) {
     std::vector<HeardFrame> out;

@@ -85,32 +85,66 @@ std::uint64_t SoundStream::EnvelopeAge(std::uint64_t now) const {
 
 void SoundStream::StartFrame(std::uint64_t now) {
   frameStart_ = now;
+  slot_ = 0;
   beeperEdges_ = 0;
   hash_ = 0x4EA2D;
   for (const std::uint32_t part : state_) Mix(part);
   Mix(kAgeTag | EnvelopeAge(now));
 }
 
+void SoundStream::Note(std::uint32_t part, std::uint64_t value, std::uint64_t now) {
+  const std::uint64_t slot = Slot(now);
+  if (slot != slot_) {
+    FlushSlot();
+    slot_ = slot;
+  }
+  for (auto change = slotChanges_.rbegin(); change != slotChanges_.rend(); ++change) {
+    if (change->part != part) continue;
+    if (now - change->time < kTransientTstates) {
+      // The earlier value lasted too short a time to be heard.
+      change->value = value;
+      change->time = now;
+      return;
+    }
+    break;
+  }
+  slotChanges_.push_back(Change{part, value, now});
+}
+
+void SoundStream::FlushSlot() {
+  // Each part's changes in order, the parts in their order: within a slot the order of changes
+  // to different parts is not heard.
+  std::stable_sort(slotChanges_.begin(), slotChanges_.end(),
+                   [](const Change& a, const Change& b) { return a.part < b.part; });
+  const std::uint64_t slot = slot_ << 40;
+  for (const Change& change : slotChanges_) {
+    const std::uint64_t tag = change.part == kRestartPart ? kRestartTag
+                              : change.part == kAgePart   ? kAgeTag
+                                                          : kChangeTag;
+    Mix(tag | slot | static_cast<std::uint64_t>(change.part) << 32 | change.value);
+  }
+  slotChanges_.clear();
+}
+
 void SoundStream::Written(const AyRegisters& regs, int reg, std::uint64_t now) {
   const HeardState heard = HeardStateOf(regs);
   const bool cameIntoUse = state_[kShape] == kNotHeard && heard[kShape] != kNotHeard;
-  const std::uint64_t slot = Slot(now) << 40;
-  for (std::size_t part = 0; part < kHeardParts; ++part) {
-    if (heard[part] == state_[part]) continue;
-    Mix(kChangeTag | slot | part << 32 | heard[part]);
+  for (std::uint32_t part = 0; part < kHeardParts; ++part) {
+    if (heard[part] != state_[part]) Note(part, heard[part], now);
   }
   state_ = heard;
   if (reg == kEnvelopeShape) {
     restartTime_ = now;  // any write restarts the envelope, heard or not
-    if (heard[kShape] != kNotHeard) Mix(kRestartTag | slot);
+    if (heard[kShape] != kNotHeard) Note(kRestartPart, 0, now);
   } else if (cameIntoUse) {
-    Mix(kAgeTag | slot | EnvelopeAge(now));
+    Note(kAgePart, EnvelopeAge(now) & 0xFFFFFFFF, now);
   }
 }
 
 void SoundStream::BeeperEdge() { ++beeperEdges_; }
 
 HeardFrame SoundStream::EndFrame(std::uint64_t now) {
+  FlushSlot();
   const HeardFrame ended{hash_, beeperEdges_};
   StartFrame(now);
   return ended;

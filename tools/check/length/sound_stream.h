@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "sound_tracker.h"
 
@@ -37,6 +38,11 @@ HeardState HeardStateOf(const AyRegisters& regs);
 inline constexpr std::uint32_t kSlotTstates = 8192;
 // The time since an envelope's restart, while it may still move, rounded to this many T-states.
 inline constexpr std::uint32_t kEnvelopeAgeQuantum = 1024;
+// A value that a part holds for less than this many T-states is not heard (0.29 ms, a dozen
+// samples at 44.1 kHz): a tone period written as its two bytes passes through a period made of
+// the new low byte and the old high one, and a channel turned up sounds its old tone period
+// until the player's next writes set the new one.
+inline constexpr std::uint32_t kTransientTstates = 1024;
 
 // One frame of what is heard: the hash of the sound chip's part, and the beeper's edges.
 struct HeardFrame {
@@ -74,14 +80,27 @@ class SoundStream {
   // filter takes away.
   void BeeperEdge();
   // Ends the frame at `now`, starts the next one there, and returns the ended frame: the hash of
-  // the heard state at its start (with the envelope's age while it may still move), of every
-  // change of it in order with its slot and of every envelope restart heard; and the number of
+  // the heard state at its start (with the envelope's age while it may still move), of the
+  // changes of each slot (each part's values in order, those held for kTransientTstates or more
+  // and the last, the parts in their order), of every envelope restart heard; and the number of
   // beeper edges.
   HeardFrame EndFrame(std::uint64_t now);
 
  private:
+  // A change within the slot: parts 0 to kHeardParts - 1, then kRestartPart and kAgePart.
+  struct Change {
+    std::uint32_t part = 0;
+    std::uint64_t value = 0;
+    std::uint64_t time = 0;
+  };
+  static constexpr std::uint32_t kRestartPart = kHeardParts;
+  static constexpr std::uint32_t kAgePart = kHeardParts + 1;
   void StartFrame(std::uint64_t now);
   void Mix(std::uint64_t value);
+  // Notes a change at `now`: a change of the same part less than kTransientTstates before in the
+  // same slot is replaced. A change in a later slot first puts the slot's changes into the hash.
+  void Note(std::uint32_t part, std::uint64_t value, std::uint64_t now);
+  void FlushSlot();
   std::uint64_t Slot(std::uint64_t now) const;
   // What the envelope's age adds: nothing for a shape that repeats (its phase is heard no more
   // than a tone's), else the time since the restart while it may still move.
@@ -92,6 +111,8 @@ class SoundStream {
   std::uint64_t frameStart_ = 0;
   std::uint32_t beeperEdges_ = 0;
   std::uint64_t restartTime_ = 0;
+  std::vector<Change> slotChanges_;
+  std::uint64_t slot_ = 0;  // the slot of slotChanges_
 };
 
 }  // namespace kestrune::length
