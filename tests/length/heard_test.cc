@@ -241,11 +241,11 @@ TEST(HeardLengthsWithLibgme, LibgmeBearsOutTheHeardLoopsAndNotAWrongOne) {
   const Bytes bytes = BuildTuneFile({{"heard", kHidden}, {"heard", kLate}});
   const std::string_view file(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   using check::LoopFrames;
-  EXPECT_TRUE(check::LibgmeHearsLoop(file, 0, LoopFrames{0, 4}, LoopFrames{0, 16}, 0));
-  EXPECT_TRUE(check::LibgmeHearsLoop(file, 1, LoopFrames{0, 4}, LoopFrames{40, 4}, 0));
-  // A period of 3 or 2 frames is not what libgme plays.
-  EXPECT_FALSE(check::LibgmeHearsLoop(file, 0, LoopFrames{0, 3}, LoopFrames{0, 16}, 0));
-  EXPECT_FALSE(check::LibgmeHearsLoop(file, 1, LoopFrames{0, 2}, LoopFrames{40, 4}, 0));
+  EXPECT_EQ(check::LibgmeHeardIntro(file, 0, LoopFrames{1, 4}, LoopFrames{1, 16}, 0), 1u);
+  EXPECT_EQ(check::LibgmeHeardIntro(file, 1, LoopFrames{1, 4}, LoopFrames{40, 4}, 0), 1u);
+  // A period of 3 or 2 frames is not what libgme plays, from any intro.
+  EXPECT_EQ(check::LibgmeHeardIntro(file, 0, LoopFrames{1, 3}, LoopFrames{1, 16}, 0), std::nullopt);
+  EXPECT_EQ(check::LibgmeHeardIntro(file, 1, LoopFrames{1, 2}, LoopFrames{40, 4}, 0), std::nullopt);
 #endif
 }
 

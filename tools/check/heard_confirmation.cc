@@ -77,16 +77,31 @@ double LoopMismatch(const std::vector<double>& levels, std::uint32_t intro, std:
   return static_cast<double>(differ) / loop;
 }
 
-bool LibgmeHearsLoop(std::string_view bytes, int song, LoopFrames heard, LoopFrames reference,
-                     std::uint32_t cpcFromFrame) {
+std::optional<std::uint32_t> LibgmeHeardIntro(std::string_view bytes, int song, LoopFrames heard,
+                                              LoopFrames reference, std::uint32_t cpcFromFrame) {
+  if (heard.loop == 0) return std::nullopt;
+  const std::uint32_t lastIntro = reference.loop == 0 ? heard.intro : reference.intro;
+  if (lastIntro < heard.intro) return std::nullopt;
   const std::uint32_t frames =
-      std::max(heard.intro + 2 * heard.loop, reference.intro + 2 * reference.loop);
+      std::max(lastIntro + 2 * heard.loop, reference.intro + 2 * reference.loop);
   const std::vector<double> levels = LibgmeFrameLevels(bytes, song, frames, cpcFromFrame);
-  if (levels.size() != frames || heard.loop == 0) return false;
+  if (levels.size() != frames) return std::nullopt;
   const double allowed =
       reference.loop == 0 ? kMismatchWithoutReference
                           : LoopMismatch(levels, reference.intro, reference.loop) + kMoreMismatch;
-  return LoopMismatch(levels, heard.intro, heard.loop) <= allowed;
+  // The mismatches of one period from each start, slid along: a frame in, a frame out.
+  const auto differs = [&](std::size_t frame) {
+    return SameFrameLevel(levels[frame], levels[frame + heard.loop]) ? 0 : 1;
+  };
+  std::uint32_t count = 0;
+  for (std::size_t frame = heard.intro; frame < heard.intro + heard.loop; ++frame) {
+    count += differs(frame);
+  }
+  for (std::uint32_t intro = heard.intro;; ++intro) {
+    if (static_cast<double>(count) / heard.loop <= allowed) return intro;
+    if (intro == lastIntro) return std::nullopt;
+    count += differs(intro + heard.loop) - differs(intro);
+  }
 }
 
 }  // namespace kestrune::check

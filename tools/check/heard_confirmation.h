@@ -4,6 +4,7 @@
 #define KESTRUNE_TOOLS_CHECK_HEARD_CONFIRMATION_H_
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -29,16 +30,18 @@ bool SameFrameLevel(double a, double b);
 // period later (SameFrameLevel). REQUIRES: levels.size() >= intro + 2 * loop, loop > 0.
 double LoopMismatch(const std::vector<double>& levels, std::uint32_t intro, std::uint32_t loop);
 
-// What libgme's rendering says of a heard loop: whether it repeats from `heard` (intro, loop)
-// no worse than from `reference`, a loop the machine is known to repeat with (no loop: {0, 0}).
-// Noise and a tone's phase move some frames' levels in any loop: the heard loop may differ in
-// 2% more of its frames than the reference does (in 5% in all, without one).
+// What libgme's rendering says of a heard loop: the earliest intro from `heard.intro` on (up to
+// the reference's, when there is one) from which libgme's frames repeat with period `heard.loop`
+// no worse than from `reference`, a loop the machine is known to repeat with (no loop: {0, 0});
+// nothing when there is none. Noise and a tone's phase move some frames' levels in any loop: the
+// heard loop may differ in 2% more of its frames than the reference does (in 5% in all, without
+// one).
 struct LoopFrames {
   std::uint32_t intro = 0;
   std::uint32_t loop = 0;
 };
-bool LibgmeHearsLoop(std::string_view bytes, int song, LoopFrames heard, LoopFrames reference,
-                     std::uint32_t cpcFromFrame);
+std::optional<std::uint32_t> LibgmeHeardIntro(std::string_view bytes, int song, LoopFrames heard,
+                                              LoopFrames reference, std::uint32_t cpcFromFrame);
 
 }  // namespace kestrune::check
 

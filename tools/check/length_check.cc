@@ -25,10 +25,10 @@ SongLength::End EndOf(length::EndKind end) {
   return SongLength::End::kNone;
 }
 
-// Whether libgme's rendering of the song repeats as the heard loop says; without libgme, a heard
-// loop that the search's own does not bear out is not taken.
-bool HeardLoopConfirmed(const Inspection& inspection, int song,
-                        const length::LengthResult& result) {
+// The heard intro that libgme's rendering of the song bears out, from the search's heard intro
+// on; without libgme, none: a heard loop that the search's own does not bear out is not taken.
+std::optional<std::uint32_t> ConfirmedHeardIntro(const Inspection& inspection, int song,
+                                                 const length::LengthResult& result) {
 #if KESTRUNE_CHECK_LENGTH_CONFIRMS
   // The search's own loop is the reference when the machine repeats; an audible loop or none
   // has no reference.
@@ -36,14 +36,14 @@ bool HeardLoopConfirmed(const Inspection& inspection, int song,
   if (result.end == length::EndKind::kLoop && result.exact) {
     reference = LoopFrames{result.introFrames, result.loopFrames};
   }
-  return LibgmeHearsLoop(inspection.bytes, song,
-                         LoopFrames{result.heardIntroFrames, result.heardLoopFrames}, reference,
-                         result.cpcFromFrame);
+  return LibgmeHeardIntro(inspection.bytes, song,
+                          LoopFrames{result.heardIntroFrames, result.heardLoopFrames}, reference,
+                          result.cpcFromFrame);
 #else
   (void)inspection;
   (void)song;
   (void)result;
-  return false;
+  return std::nullopt;
 #endif
 }
 
@@ -84,10 +84,14 @@ std::optional<SongLength> MeasureSongLength(const Inspection& inspection, int so
   const bool heardOwn =
       result.heardLoopFrames != 0 && (result.heardLoopFrames != result.loopFrames ||
                                       result.heardIntroFrames != result.introFrames);
-  if (heardOwn && !HeardLoopConfirmed(inspection, song, result)) {
-    // What libgme plays does not bear the heard loop out: the search's own loop stands.
-    result.heardIntroFrames = result.introFrames;
-    result.heardLoopFrames = result.end == length::EndKind::kLoop ? result.loopFrames : 0;
+  if (heardOwn) {
+    if (const std::optional<std::uint32_t> intro = ConfirmedHeardIntro(inspection, song, result)) {
+      result.heardIntroFrames = *intro;
+    } else {
+      // What libgme plays does not bear the heard loop out: the search's own loop stands.
+      result.heardIntroFrames = result.introFrames;
+      result.heardLoopFrames = result.end == length::EndKind::kLoop ? result.loopFrames : 0;
+    }
     length::SuggestLength(options, result);
   }
   return ToSongLength(result, options);
