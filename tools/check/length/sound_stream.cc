@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "state_hash.h"
 
@@ -65,6 +66,7 @@ HeardState HeardStateOf(const AyRegisters& regs) {
 
 void SoundStream::Reset(const AyRegisters& regs, std::uint64_t now) {
   state_ = HeardStateOf(regs);
+  stateChanged_ = true;
   restartTime_ = now;
   StartFrame(now);
 }
@@ -87,8 +89,13 @@ void SoundStream::StartFrame(std::uint64_t now) {
   frameStart_ = now;
   slot_ = 0;
   beeperEdges_ = 0;
-  hash_ = 0x4EA2D;
-  for (const std::uint32_t part : state_) Mix(part);
+  if (stateChanged_) {
+    // Most frames start as the one before did: the state's hash is kept until it changes.
+    stateHash_ = 0x4EA2D;
+    for (const std::uint32_t part : state_) stateHash_ = MixInto(stateHash_, part);
+    stateChanged_ = false;
+  }
+  hash_ = stateHash_;
   Mix(kAgeTag | EnvelopeAge(now));
 }
 
@@ -112,10 +119,15 @@ void SoundStream::Note(std::uint32_t part, std::uint64_t value, std::uint64_t no
 }
 
 void SoundStream::FlushSlot() {
+  if (slotChanges_.empty()) return;
   // Each part's changes in order, the parts in their order: within a slot the order of changes
   // to different parts is not heard.
-  std::stable_sort(slotChanges_.begin(), slotChanges_.end(),
-                   [](const Change& a, const Change& b) { return a.part < b.part; });
+  // An insertion sort, stable: a slot holds a few changes, and std::stable_sort would allocate.
+  for (std::size_t i = 1; i < slotChanges_.size(); ++i) {
+    for (std::size_t j = i; j > 0 && slotChanges_[j - 1].part > slotChanges_[j].part; --j) {
+      std::swap(slotChanges_[j - 1], slotChanges_[j]);
+    }
+  }
   const std::uint64_t slot = slot_ << 40;
   for (const Change& change : slotChanges_) {
     const std::uint64_t tag = change.part == kRestartPart ? kRestartTag
@@ -130,7 +142,9 @@ void SoundStream::Written(const AyRegisters& regs, int reg, std::uint64_t now) {
   const HeardState heard = HeardStateOf(regs);
   const bool cameIntoUse = state_[kShape] == kNotHeard && heard[kShape] != kNotHeard;
   for (std::uint32_t part = 0; part < kHeardParts; ++part) {
-    if (heard[part] != state_[part]) Note(part, heard[part], now);
+    if (heard[part] == state_[part]) continue;
+    Note(part, heard[part], now);
+    stateChanged_ = true;
   }
   state_ = heard;
   if (reg == kEnvelopeShape) {

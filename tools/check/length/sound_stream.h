@@ -107,6 +107,8 @@ class SoundStream {
   std::uint64_t EnvelopeAge(std::uint64_t now) const;
 
   HeardState state_{};
+  std::uint64_t stateHash_ = 0;  // of state_, while !stateChanged_
+  bool stateChanged_ = true;
   std::uint64_t hash_ = 0;
   std::uint64_t frameStart_ = 0;
   std::uint32_t beeperEdges_ = 0;
