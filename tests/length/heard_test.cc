@@ -15,6 +15,8 @@
 
 #if KESTRUNE_HAVE_GME
 #include "heard_confirmation.h"
+#include "inspection.h"
+#include "length_check.h"
 #endif
 
 namespace kestrune::length::testing {
@@ -26,6 +28,7 @@ constexpr std::uint16_t kHidden = 0x8006;
 constexpr std::uint16_t kLate = 0x8009;
 constexpr std::uint16_t kPause = 0x800C;
 constexpr std::uint16_t kEnd = 0x800F;
+constexpr std::uint16_t kTicking = 0x8012;
 
 // One frame of the stream from the registers `regs`, with `write` done half-way through it
 // (nothing when `reg` is negative).
@@ -153,6 +156,8 @@ const HeardCase kHeard[] = {
     // Frame 600 starts at volume 0, with nothing else heard: as frame 0 does.
     {"a pause of 10 s", kPause, EndKind::kLoop, true, 1, 600, 0, 600, 600},
     {"a true end", kEnd, EndKind::kSilence, false, 101, 0, 101, 0, 0},
+    // The second look: the machine and the registers written never repeat, the sound does.
+    {"a heard loop where the search finds none", kTicking, EndKind::kNone, false, 0, 0, 1, 4, 0},
 };
 
 TEST(HeardLengths, EachSongEndsAsTheListenerHearsIt) {
@@ -246,6 +251,28 @@ TEST(HeardLengthsWithLibgme, LibgmeBearsOutTheHeardLoopsAndNotAWrongOne) {
   // A period of 3 or 2 frames is not what libgme plays, from any intro.
   EXPECT_EQ(check::LibgmeHeardIntro(file, 0, LoopFrames{1, 3}, LoopFrames{1, 16}, 0), std::nullopt);
   EXPECT_EQ(check::LibgmeHeardIntro(file, 1, LoopFrames{1, 2}, LoopFrames{40, 4}, 0), std::nullopt);
+#endif
+}
+
+TEST(HeardLengthsWithLibgme, KestruneCheckKeepsTheHeardLoopsLibgmeBearsOut) {
+  if (!KESTRUNE_HAVE_GME) GTEST_SKIP() << "libgme was not found when the tests were configured";
+#if KESTRUNE_HAVE_GME
+  const Bytes bytes = BuildTuneFile({{"heard", kHidden}, {"heard", kTicking}});
+  const check::Inspection inspection =
+      check::Inspect(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  const LengthOptions options;
+  const std::optional<check::SongLength> hidden = check::MeasureSongLength(inspection, 0, options);
+  ASSERT_TRUE(hidden);
+  EXPECT_EQ(hidden->loopFrames, 16);
+  EXPECT_EQ(hidden->heardLoopFrames, 4);
+  EXPECT_EQ(hidden->suggestedLengthFrames, 1 + 2 * 4);
+  // The second look's loop, with no machine loop to measure it against.
+  const std::optional<check::SongLength> ticking = check::MeasureSongLength(inspection, 1, options);
+  ASSERT_TRUE(ticking);
+  EXPECT_EQ(ticking->end, check::SongLength::End::kNone);
+  EXPECT_EQ(ticking->heardIntroFrames, 1);
+  EXPECT_EQ(ticking->heardLoopFrames, 4);
+  EXPECT_EQ(ticking->suggestedLengthFrames, 1 + 2 * 4);
 #endif
 }
 

@@ -17,6 +17,11 @@
 ;                        (10 s), then all again: a pause, not an end
 ;   800Fh  init_end      the notes for 100 frames, then volume 0 for ever while
 ;                        a 16-bit frame counter goes on: a true end
+;   8012h  init_ticking  the same as plain, and each frame a 16-bit frame counter
+;                        goes to the envelope's period, while no channel follows
+;                        the envelope: neither the machine nor the registers
+;                        written repeat within 15 minutes, the sound every 4
+;                        frames
 ;
 ; Frame 0 (init) plays the first note, frame n note n AND 3.
 
@@ -33,7 +38,10 @@ CYCLE:          equ 600             ; frames of notes and pause
                 jp init_late
                 jp init_pause
                 jp init_end
+                jp init_ticking
 
+init_ticking:   ld a,5
+                jr set_mode
 init_end:       ld a,4
                 jr set_mode
 init_pause:     ld a,3
@@ -47,6 +55,9 @@ init_plain:     ld a,7
                 call ay_out         ; and frame 0 plays as the others do
 
 play:           ld a,(mode)
+                cp 5
+                call z,ticking
+                ld a,(mode)
                 cp 1
                 call z,hidden
                 ld a,(mode)
@@ -121,6 +132,16 @@ ending:         ld hl,(frames)
                 inc a
                 ld (counter),a
                 jr note
+
+ticking:        ld hl,(frames)
+                inc hl
+                ld (frames),hl
+                ld e,l
+                ld a,11
+                call ay_out         ; the envelope's period, low byte ...
+                ld e,h
+                ld a,12
+                jp ay_out           ; ... and high byte: no channel uses it
 
 ; ay_out: writes E into AY register A.  Changes BC.
 ay_out:         ld bc,AY_SELECT
