@@ -34,7 +34,9 @@
 #ifdef KESTRUNE_CHECK_LENGTH
 #include "check/jobs/length_messages.h"
 #include "check/jobs/length_runner.h"
+#include "check/length/duplicate_songs.h"
 #include "check/length/length_check.h"
+#include "check/length/song_compare.h"
 #endif
 
 namespace {
@@ -178,6 +180,24 @@ int main(int argc, char** argv) {
       return RunWav(options);
 #else
       return UsageError("--wav needs libgme, and this kestrune-check was built without it");
+#endif
+    case CheckOptions::Mode::kCompare: {
+#ifdef KESTRUNE_CHECK_LENGTH
+      const kestrune::check::CompareRun run = kestrune::check::CompareSongs(options);
+      kestrune::WriteStandardError(run.complaints);
+      if (!run.report.empty() && !kestrune::PrintAskedFor(run.report)) return kExitFailure;
+      return run.exitStatus;
+#else
+      return UsageError("--compare needs libz80ex, and this kestrune-check was built without it");
+#endif
+    }
+    case CheckOptions::Mode::kDuplicates:
+#ifdef KESTRUNE_CHECK_LENGTH
+      return kestrune::PrintAskedForAndExit(kestrune::check::DuplicatesReport(
+          kestrune::check::FindDuplicateSongs(options), options.json));
+#else
+      return UsageError(
+          "--duplicates needs libz80ex, and this kestrune-check was built without it");
 #endif
     case CheckOptions::Mode::kCheck:
       break;

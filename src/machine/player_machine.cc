@@ -104,6 +104,7 @@ PlayerMachine::PlayerMachine(const SongImage& song, std::uint32_t frameTstates)
   z80ex_set_reg(Cpu(cpu_), regPC, 0);
   z80ex_set_reg(Cpu(cpu_), regI, 0);
   tracker_.Reset(chip_.regs, time_);
+  stream_.Reset(chip_.regs, time_);
   nextBoundary_ = frameLength();
 }
 
@@ -146,6 +147,7 @@ FrameEnd PlayerMachine::RunFrame() {
     time_ += static_cast<unsigned>(z80ex_step(cpu));
   }
   lastSound_ = tracker_.EndFrame(chip_.regs, boundary);
+  lastHeard_ = stream_.EndFrame(boundary);
   frameStart_ = boundary;
 
   FrameEnd end;
@@ -246,6 +248,7 @@ void PlayerMachine::RestoreRegisters(const BoundaryState& state) {
   time_ += state.overshoot;
   nextBoundary_ = frameStart_ + frameLength();
   tracker_.Reset(chip_.regs, time_);
+  stream_.Reset(chip_.regs, time_);
 }
 
 void PlayerMachine::OutPort(std::uint16_t port, std::uint8_t value, std::uint64_t now) {
@@ -256,6 +259,7 @@ void PlayerMachine::OutPort(std::uint16_t port, std::uint8_t value, std::uint64_
       chip_.beeper = level;
       chip_.spectrumMode = true;
       tracker_.BeeperEdge(static_cast<std::uint32_t>(now - frameStart_));
+      stream_.BeeperEdge();
     }
     return;
   }
@@ -291,8 +295,11 @@ void PlayerMachine::OutPort(std::uint16_t port, std::uint8_t value, std::uint64_
 }
 
 void PlayerMachine::WriteRegister(int reg, std::uint8_t value, std::uint64_t now) {
+  // Only a change, or a write to the envelope's shape (a restart), can change what is heard.
+  const bool heard = chip_.regs[static_cast<std::size_t>(reg)] != value || reg == 13;
   chip_.regs[static_cast<std::size_t>(reg)] = value;
   tracker_.Written(chip_.regs, reg, now);
+  if (heard) stream_.Written(chip_.regs, reg, now);
 }
 
 }  // namespace kestrune::length

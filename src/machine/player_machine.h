@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "machine/machine_song.h"
+#include "machine/sound_stream.h"
 #include "machine/sound_tracker.h"
 #include "machine/state_hash.h"
 
@@ -90,6 +91,8 @@ class PlayerMachine {
   void ClearWrittenPages();
   // The sound of the frame that RunFrame just ran.
   const FrameSound& lastSound() const { return lastSound_; }
+  // What a listener hears of that frame (SoundStream).
+  const HeardFrame& lastHeard() const { return lastHeard_; }
   std::uint64_t tstates() const { return time_ - startTime_; }
   // How many times the program has run LD A,R, the one instruction through which R decides
   // anything: while it does not run, R is left out of the state that the loop search compares.
@@ -126,6 +129,8 @@ class PlayerMachine {
   ChipState chip_;
   SoundTracker tracker_;
   FrameSound lastSound_;
+  SoundStream stream_;
+  HeardFrame lastHeard_;
   std::uint64_t time_ = 0;
   std::uint64_t startTime_ = 0;
   std::uint64_t rReads_ = 0;

@@ -30,7 +30,9 @@ declare -A allowed=(
   [check/jobs]="$core check/inspect check/jobs"
   [check/run]="$core check/inspect check/report check/jobs check/run"
   [check/play]="$core check/inspect check/report check/jobs check/run check/play"
-  [check/length]="$core machine check/inspect check/run check/length"
+  # songs compared and grouped by the sound report as the check does; a heard loop is confirmed
+  # by libgme's rendering
+  [check/length]="$core machine check/inspect check/report check/jobs check/run check/play check/length"
   # a snapshot read with libspectrum
   [snapshot]="base snapshot"
   # the rip: the game's machine, the music traced, written as the unpacker writes, proved on

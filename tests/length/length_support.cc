@@ -13,6 +13,7 @@
 #include "builder/pipeline.h"
 
 #if KESTRUNE_HAVE_GME
+#include "check/length/heard_confirmation.h"
 #include "check/play/audio_analysis.h"
 #include "check/play/gme_player.h"
 #endif
@@ -84,27 +85,10 @@ bool SameLevel(double a, double b) {
 
 #if KESTRUNE_HAVE_GME
 std::vector<double> GmeFrameLevels(const Bytes& file, int track, std::uint32_t frames) {
-  std::string error;
-  std::optional<check::GmePlayer> player = check::GmePlayer::Open(file, &error);
-  if (!player) {
-    ADD_FAILURE() << "libgme does not open the file: " << error;
-    return {};
-  }
-  const check::StartResult start = player->Start(track);
-  if (!start.started()) {
-    ADD_FAILURE() << "libgme does not start track " << track << ": " << start.error;
-    return {};
-  }
-  const check::StereoSound sound =
-      player->Render(static_cast<double>(frames) / kFramesPerSecond, &error);
-  EXPECT_EQ(error, "");
-  const std::vector<double> mono = check::ToMono(sound);
-  constexpr std::size_t kSamplesPerFrame = check::kSampleRate / kFramesPerSecond;
-  std::vector<double> levels;
-  for (std::size_t frame = 0; frame < frames; ++frame) {
-    levels.push_back(
-        check::RmsLevelDb(check::Window(mono, frame * kSamplesPerFrame, kSamplesPerFrame)));
-  }
+  // On libgme's own grid of frames, so that long loops do not drift (heard_confirmation.h).
+  std::vector<double> levels = check::LibgmeFrameLevels(
+      std::string_view(reinterpret_cast<const char*>(file.data()), file.size()), track, frames, 0);
+  if (levels.size() != frames) ADD_FAILURE() << "libgme does not play track " << track;
   return levels;
 }
 #else

@@ -57,6 +57,15 @@ struct SongLength {
   std::int64_t machineLoopFrames = 0;
   bool suggestionClamped = false;  // the suggested length did not fit the format's 16 bits
   std::int64_t windowFrames = 0;   // the search's window, for a song that ends in none
+  // What a listener hears: where the heard sound starts to repeat, and its period (0 when it
+  // does not loop; the intro is then introFrames). The suggestion counts these.
+  std::int64_t heardIntroFrames = 0;
+  std::int64_t heardLoopFrames = 0;
+  // The heard loop differs from the one above (or is the only one).
+  bool HeardDiffers() const {
+    return heardLoopFrames != 0 &&
+           (heardLoopFrames != loopFrames || heardIntroFrames != introFrames);
+  }
   bool operator==(const SongLength&) const = default;
 };
 

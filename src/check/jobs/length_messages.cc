@@ -6,7 +6,7 @@
 namespace kestrune::check {
 namespace {
 
-constexpr std::size_t kFields = 10;
+constexpr std::size_t kFields = 12;
 constexpr std::int64_t kMaxEnd = static_cast<std::int64_t>(SongLength::End::kRunaway);
 
 }  // namespace
@@ -21,7 +21,9 @@ std::string EncodeSongLength(const SongLength& length) {
                                                     length.machineIntroFrames,
                                                     length.machineLoopFrames,
                                                     length.suggestionClamped ? 1 : 0,
-                                                    length.windowFrames};
+                                                    length.windowFrames,
+                                                    length.heardIntroFrames,
+                                                    length.heardLoopFrames};
   std::string text;
   for (const std::int64_t field : fields) {
     if (!text.empty()) text += ' ';
@@ -56,6 +58,8 @@ std::optional<SongLength> DecodeSongLength(std::string_view bytes) {
   length.machineLoopFrames = fields[7];
   length.suggestionClamped = fields[8] == 1;
   length.windowFrames = fields[9];
+  length.heardIntroFrames = fields[10];
+  length.heardLoopFrames = fields[11];
   return length;
 }
 

@@ -4,6 +4,10 @@
 
 #include "check/length/song_image.h"
 
+#if KESTRUNE_CHECK_LENGTH_CONFIRMS
+#include "check/length/heard_confirmation.h"
+#endif
+
 namespace kestrune::check {
 namespace {
 
@@ -19,6 +23,28 @@ SongLength::End EndOf(length::EndKind end) {
       break;
   }
   return SongLength::End::kNone;
+}
+
+// The heard intro that libgme's rendering of the song bears out, from the search's heard intro
+// on; without libgme, none: a heard loop that the search's own does not bear out is not taken.
+std::optional<std::uint32_t> ConfirmedHeardIntro(const Inspection& inspection, int song,
+                                                 const length::LengthResult& result) {
+#if KESTRUNE_CHECK_LENGTH_CONFIRMS
+  // The search's own loop is the reference when the machine repeats; an audible loop or none
+  // has no reference.
+  LoopFrames reference;
+  if (result.end == length::EndKind::kLoop && result.exact) {
+    reference = LoopFrames{result.introFrames, result.loopFrames};
+  }
+  return LibgmeHeardIntro(inspection.bytes, song,
+                          LoopFrames{result.heardIntroFrames, result.heardLoopFrames}, reference,
+                          result.cpcFromFrame);
+#else
+  (void)inspection;
+  (void)song;
+  (void)result;
+  return std::nullopt;
+#endif
 }
 
 }  // namespace
@@ -45,6 +71,8 @@ SongLength ToSongLength(const length::LengthResult& result, const length::Length
   length.machineLoopFrames = result.machineLoopFrames;
   length.suggestionClamped = result.suggestionClamped;
   length.windowFrames = options.windowFrames;
+  length.heardIntroFrames = result.heardIntroFrames;
+  length.heardLoopFrames = result.heardLoopFrames;
   return length;
 }
 
@@ -52,7 +80,21 @@ std::optional<SongLength> MeasureSongLength(const Inspection& inspection, int so
                                             const length::LengthOptions& options) {
   const std::optional<length::SongImage> image = SongImageOf(inspection, song);
   if (!image) return std::nullopt;
-  return ToSongLength(length::FindSongLength(*image, options), options);
+  length::LengthResult result = length::FindSongLength(*image, options);
+  const bool heardOwn =
+      result.heardLoopFrames != 0 && (result.heardLoopFrames != result.loopFrames ||
+                                      result.heardIntroFrames != result.introFrames);
+  if (heardOwn) {
+    if (const std::optional<std::uint32_t> intro = ConfirmedHeardIntro(inspection, song, result)) {
+      result.heardIntroFrames = *intro;
+    } else {
+      // What libgme plays does not bear the heard loop out: the search's own loop stands.
+      result.heardIntroFrames = result.introFrames;
+      result.heardLoopFrames = result.end == length::EndKind::kLoop ? result.loopFrames : 0;
+    }
+    length::SuggestLength(options, result);
+  }
+  return ToSongLength(result, options);
 }
 
 std::string Libz80exVersion() {

@@ -60,7 +60,19 @@ struct LengthResult {
   // most machineIntroFrames. 0 otherwise.
   std::uint32_t machineIntroFrames = 0;
   std::uint32_t machineLoopFrames = 0;
-  // The suggested songlength and fadelength: kLoop: introFrames + loops * loopFrames, and
+  // What a listener hears (the sound stream of sound_stream.h, coarser than the sound above):
+  // the earliest start and the shortest period from which it repeats, kLoop's within the
+  // machine's period or at the end of the window as for an audible loop, and for a song that
+  // ends in kNone where it repeats at the end of the window (the search's second look).
+  // heardLoopFrames is 0 when the heard stream does not loop; heardIntroFrames is then
+  // introFrames. At most introFrames and loopFrames when the end is kLoop.
+  std::uint32_t heardIntroFrames = 0;
+  std::uint32_t heardLoopFrames = 0;
+  // The first frame that ran on the CPC's clock (0: none did), so that the frames can be lined
+  // up with libgme's rendered sound.
+  std::uint32_t cpcFromFrame = 0;
+  // The suggested songlength and fadelength: with a heard loop, heardIntroFrames + loops *
+  // heardLoopFrames and fadeFrames; else kLoop: introFrames + loops * loopFrames, and
   // fadeFrames; kSilence and kRunaway: introFrames (at least 1) and no fade; kNone: the window and
   // fadeFrames. Clamped to 1..kMaxStoredFrames (the fade to 0..kMaxStoredFrames).
   std::uint16_t suggestedLengthFrames = 0;
@@ -73,11 +85,17 @@ struct LengthResult {
 
 // Runs the song as libgme starts it, frame by frame, for at most options.windowFrames frames
 // (plus, once for each match of two frames' state hashes, a re-run of at most a sixteenth of the
-// frames run so far to confirm it), and says how it ends. Always returns: the Z80 code may do
-// anything, the work stays bounded by the window and the memory by a few megabytes.
-// REQUIRES: options.Valid(). A song without blocks is run as libgme would run it if it did not
-// refuse it (init 0 then calls address 0); callers hand over only songs libgme loads.
+// frames run so far to confirm it), and says how it ends. A silence ends the song only when the
+// sound does not come back within the window, or the machine repeats in it: a pause is no end.
+// Always returns: the Z80 code may do anything, the work stays bounded by the window and the memory
+// by a few megabytes. REQUIRES: options.Valid(). A song without blocks is run as libgme would run
+// it if it did not refuse it (init 0 then calls address 0); callers hand over only songs libgme
+// loads.
 LengthResult FindSongLength(const SongImage& song, const LengthOptions& options);
+
+// Sets the suggested songlength and fadelength of `result` from its other fields, as
+// FindSongLength does (after a caller has changed its heard loop).
+void SuggestLength(const LengthOptions& options, LengthResult& result);
 
 }  // namespace kestrune::length
 

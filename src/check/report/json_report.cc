@@ -98,6 +98,12 @@ void WriteLength(JsonWriter& json, const std::optional<SongLength>& found) {
   json.Number("suggested_fade_frames", length.suggestedFadeFrames);
   json.Number("machine_intro_frames", length.machineIntroFrames);
   json.Number("machine_loop_frames", length.machineLoopFrames);
+  json.Number("heard_intro_frames", length.heardIntroFrames);
+  if (length.heardLoopFrames == 0) {
+    json.Null("heard_loop_frames");
+  } else {
+    json.Number("heard_loop_frames", length.heardLoopFrames);
+  }
   json.Bool("suggestion_clamped", length.suggestionClamped);
   // The lines to put into the song's part of a script, in the script's notation.
   json.String("songlength", TimeValue(static_cast<std::uint16_t>(length.suggestedLengthFrames)));

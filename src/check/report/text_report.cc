@@ -218,6 +218,13 @@ void AppendFoundLength(std::string& out, const SongLength& length) {
       AppendFramesAndCount(out, length.windowFrames);
       break;
   }
+  if (length.HeardDiffers()) {
+    // What a listener hears repeats sooner than the machine's sound: the suggestion counts it.
+    out += "; heard: intro ";
+    AppendFramesAndCount(out, length.heardIntroFrames);
+    out += ", loop ";
+    AppendFramesAndCount(out, length.heardLoopFrames);
+  }
   AppendSuggestion(out, length);
 }
 

@@ -88,7 +88,10 @@ ParsedOptions ParseCheckOptions(const std::vector<std::string>& arguments) {
   bool wav = false;
   bool track_given = false;
   bool list_findings = false;
-  std::string other_option;   // the first option besides --json and --list-findings
+  std::string other_option;  // the first option besides --json and --list-findings
+  bool compare = false;
+  bool duplicates = false;
+  bool frames_given = false;
   std::string length_option;  // the first option of the length search given, for its error
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& word = arguments[i];
@@ -129,6 +132,14 @@ ParsedOptions ParseCheckOptions(const std::vector<std::string>& arguments) {
       options.length = true;
       continue;
     }
+    if (word == "--compare") {
+      compare = true;
+      continue;
+    }
+    if (word == "--duplicates") {
+      duplicates = true;
+      continue;
+    }
     // Options with a value, as the next word or (for -j) joined to it.
     std::string name = word;
     std::string value;
@@ -138,7 +149,7 @@ ParsedOptions ParseCheckOptions(const std::vector<std::string>& arguments) {
     } else if (word == "-j" || word == "--jobs" || word == "--seconds" || word == "--wav" ||
                word == "--track" || word == "--time-limit" || word == "--loops" ||
                word == "--fade" || word == "--silence" || word == "--window" ||
-               word == "--frame-tstates") {
+               word == "--frame-tstates" || word == "--frames") {
       if (i + 1 == arguments.size()) return Fail(word + " needs a value");
       value = arguments[++i];
     } else {
@@ -190,6 +201,13 @@ ParsedOptions ParseCheckOptions(const std::vector<std::string>& arguments) {
                     value + "'");
       }
       options.frameTstates = static_cast<std::uint32_t>(tstates);
+    } else if (name == "--frames") {
+      int frames = 0;
+      if (!ParseCount(value, 1, static_cast<int>(kMaxWindowFrames), &frames)) {
+        return Fail("--frames needs a number of frames from 1 to 1000000, not '" + value + "'");
+      }
+      options.compareFrames = static_cast<std::uint32_t>(frames);
+      frames_given = true;
     } else if (name == "--wav") {
       if (value.empty()) return Fail("--wav needs the name of the WAV file to write");
       options.wav = value;
@@ -217,6 +235,27 @@ ParsedOptions ParseCheckOptions(const std::vector<std::string>& arguments) {
     return parsed;
   }
   if (track_given && !wav) return Fail("--track goes with --wav");
+  if (frames_given && !compare && !duplicates) {
+    return Fail("--frames goes with --compare or --duplicates");
+  }
+  if (duplicates) {
+    if (compare || wav || options.quiet || options.length) {
+      return Fail("--duplicates makes no other report: no --compare, --wav, -q or --length");
+    }
+    if (options.paths.empty()) return Fail("no file given");
+    options.mode = CheckOptions::Mode::kDuplicates;
+    ParsedOptions parsed;
+    parsed.options = std::move(options);
+    return parsed;
+  }
+  if (compare) {
+    if (options.paths.size() != 2) return Fail("--compare compares two songs, FILE[:SONG] each");
+    if (wav || options.quiet) return Fail("--compare makes no other report: no --wav or -q");
+    options.mode = CheckOptions::Mode::kCompare;
+    ParsedOptions parsed;
+    parsed.options = std::move(options);
+    return parsed;
+  }
   if (!length_option.empty() && !options.length) return Fail(length_option + " goes with --length");
   if (wav) {
     if (options.paths.size() != 1) return Fail("--wav renders one file, given once");
@@ -236,6 +275,8 @@ std::string CheckHelpText() {
   return R"(Usage: kestrune-check [OPTIONS] FILE.ay|SCRIPT.ini|FOLDER...
        kestrune-check --wav OUT.wav [--track N] [--seconds S] FILE.ay|SCRIPT.ini
        kestrune-check --list-findings [--json]
+       kestrune-check --compare [--json] [--frames N] A.ay[:SONG] B.ay[:SONG]
+       kestrune-check --duplicates [--json] [--frames N] FOLDER|FILE.ay...
        kestrune-check --help | -h | --version
 
 Inspects ZX Spectrum music files in the ZXAYEMUL format (.ay): what each holds
@@ -277,6 +318,17 @@ Song lengths, found by running each song's Z80 code (with libz80ex):
                     up to 333:20)
   --frame-tstates N T-states between two interrupts (default 70938, libgme's;
                     69888 for the 48K Spectrum, 71680 for the Pentagon)
+
+Songs compared by what a listener hears (with libz80ex):
+  --compare         whether the two songs given (FILE or FILE:SONG, SONG from
+                    0; a script is built in memory) play the same: from the
+                    start, after an offset, but for a stretch, or different
+                    from a frame on; exit status 0 when the same, 1 when not
+  --frames N        compare N frames (default: each song's found length, at
+                    most the window); --window and --frame-tstates apply too
+  --duplicates      group the songs of all files given that play the same
+                    music, by a fingerprint of N frames (--frames, default
+                    1500) from each song's first sound, on -j threads
 
 Exit status:
   0  no file has an error finding

@@ -11,7 +11,7 @@
 namespace kestrune::check {
 
 struct CheckOptions {
-  enum class Mode { kCheck, kWav, kListFindings, kHelp, kVersion };
+  enum class Mode { kCheck, kWav, kListFindings, kCompare, kDuplicates, kHelp, kVersion };
   Mode mode = Mode::kCheck;
   std::vector<std::string> paths;  // files, scripts and folders, in order
   bool json = false;
@@ -33,6 +33,9 @@ struct CheckOptions {
   std::uint32_t silenceFrames = 150;   // --silence S: silent frames that end a song
   std::uint32_t windowFrames = 45000;  // --window M:SS
   std::uint32_t frameTstates = 70938;  // --frame-tstates N
+  // --compare A B: the frames compared (--frames N); 0: each song's found length. --duplicates:
+  // the frames fingerprinted; 0: kDefaultFingerprintFrames.
+  std::uint32_t compareFrames = 0;
 };
 
 inline constexpr double kMaxSeconds = 3600.0;

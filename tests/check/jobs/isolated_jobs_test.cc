@@ -334,14 +334,15 @@ TEST(LengthRunnerTest, FindingsOfSearching) {
 }
 
 TEST(LengthMessagesTest, EveryFieldTravelsAndBrokenBytesDoNot) {
-  const SongLength length{SongLength::End::kRunaway, 11, 0, false, 11, 0, 0, 0, true, 3000};
+  const SongLength length{SongLength::End::kNone, 0, 0, false, 11, 0, 0, 0, true, 3000, 7, 96};
   const std::string bytes = EncodeSongLength(length);
   EXPECT_EQ(DecodeSongLength(bytes), length);
-  for (const std::string& broken :
-       std::vector<std::string>{std::string(), bytes.substr(0, bytes.size() - 1),
-                                bytes.substr(0, bytes.size() / 2) + "\n", "4 0 0 0 0 0 0 0 0 0\n",
-                                "0 0 0 2 0 0 0 0 0 0\n", "0 -1 0 0 0 0 0 0 0 0\n",
-                                "0 0 0 0 0 0 0 0 0 0 0\n", bytes + "x"}) {
+  EXPECT_EQ(DecodeSongLength("2 0 0 0 0 0 0 0 0 0 0 0\n"), SongLength{});
+  for (const std::string& broken : std::vector<std::string>{
+           std::string(), bytes.substr(0, bytes.size() - 1),
+           bytes.substr(0, bytes.size() / 2) + "\n", "4 0 0 0 0 0 0 0 0 0 0 0\n",
+           "0 0 0 2 0 0 0 0 0 0 0 0\n", "0 -1 0 0 0 0 0 0 0 0 0 0\n", "0 0 0 0 0 0 0 0 0 0 0 -1\n",
+           "0 0 0 0 0 0 0 0 0 0 0\n", "0 0 0 0 0 0 0 0 0 0 0 0 0\n", bytes + "x"}) {
     SCOPED_TRACE(broken);
     EXPECT_EQ(DecodeSongLength(broken), std::nullopt);
   }

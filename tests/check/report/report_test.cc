@@ -209,6 +209,19 @@ TEST(TextReportTest, LengthLines) {
       {SongLength{SongLength::End::kNone, 0, 0, false, 45000, 250, 0, 0, false, 45000},
        "none within the window of 15:00.00 (45000 frames); suggested songlength 15:00.00 (45000), "
        "fadelength 0:05.00 (250)"},
+      // Where what a listener hears repeats sooner, both, and the suggestion counts the heard.
+      {SongLength{SongLength::End::kLoop, 81, 2048, true, 2049, 250, 83, 2048, false, 0, 1, 1024},
+       "loop: intro 0:01.62 (81 frames), loop 0:40.96 (2048 frames), exact; heard: intro 0:00.02 "
+       "(1 frame), loop 0:20.48 (1024 frames); suggested songlength 0:40.98 (2049), fadelength "
+       "0:05.00 (250)"},
+      {SongLength{SongLength::End::kNone, 0, 0, false, 45000, 250, 0, 0, false, 45000, 700, 96},
+       "none within the window of 15:00.00 (45000 frames); heard: intro 0:14.00 (700 frames), "
+       "loop 0:01.92 (96 frames); suggested songlength 15:00.00 (45000), fadelength 0:05.00 "
+       "(250)"},
+      // A heard loop equal to the search's own says nothing more.
+      {SongLength{SongLength::End::kLoop, 1, 1024, true, 2049, 250, 1, 1024, false, 0, 1, 1024},
+       "loop: intro 0:00.02 (1 frame), loop 0:20.48 (1024 frames), exact; suggested songlength "
+       "0:40.98 (2049), fadelength 0:05.00 (250)"},
   };
   for (const auto& [length, text] : cases) {
     SCOPED_TRACE(text);
@@ -519,11 +532,24 @@ TEST(JsonReportTest, MissingRecordsAndLengths) {
             (std::vector<std::string>{"end", "intro_frames", "loop_frames", "exact",
                                       "suggested_length_frames", "suggested_fade_frames",
                                       "machine_intro_frames", "machine_loop_frames",
+                                      "heard_intro_frames", "heard_loop_frames",
                                       "suggestion_clamped", "songlength", "fadelength"}));
   EXPECT_EQ(length->Find("end")->Bytes(), "silence");
+  EXPECT_EQ(length->Find("heard_intro_frames")->number, 0);
+  EXPECT_TRUE(length->Find("heard_loop_frames")->is_null());
   EXPECT_EQ(length->Find("suggested_length_frames")->number, 300);
   EXPECT_EQ(length->Find("songlength")->Bytes(), "0:06");
   EXPECT_EQ(length->Find("fadelength")->Bytes(), "0:00");
+  // A heard loop is a number beside the machine's values.
+  report.lengths[0] =
+      SongLength{SongLength::End::kLoop, 81, 2048, true, 2049, 250, 83, 2048, false, 0, 1, 1024};
+  std::string heard;
+  AppendJsonReport(report, heard);
+  const JsonValue heardJson = ParsedLine(heard);
+  const JsonValue* loop = heardJson.Find("songs")->array.at(0).Find("length");
+  EXPECT_EQ(loop->Find("loop_frames")->number, 2048);
+  EXPECT_EQ(loop->Find("heard_intro_frames")->number, 1);
+  EXPECT_EQ(loop->Find("heard_loop_frames")->number, 1024);
 
   // Without the search, no song has the member at all.
   report.lengths.clear();
