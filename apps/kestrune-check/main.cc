@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/notation.h"
 #include "check/report/json_report.h"
 #include "check/report/text_report.h"
 #include "check/run/check_options.h"
@@ -239,7 +240,8 @@ int main(int argc, char** argv) {
     job.silenceFrames = search.silenceFrames;
     job.loops = search.loops;
     job.fadeFrames = search.fadeFrames;
-    const double window_seconds = static_cast<double>(options.windowFrames) / 50.0;
+    const double window_seconds =
+        static_cast<double>(options.windowFrames) / kestrune::kFramesPerSecond;
     const std::chrono::milliseconds limit = kestrune::check::ChildTimeLimit(
         options, kestrune::check::kDefaultLengthTimeLimitBase, window_seconds / 5.0);
     if (const std::string self = ThisProgram(argv[0]); !self.empty()) {

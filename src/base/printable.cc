@@ -1,7 +1,5 @@
 #include "base/printable.h"
 
-#include <cstdio>
-
 namespace kestrune {
 namespace {
 
@@ -83,12 +81,6 @@ std::string Printable(std::string_view text, std::size_t max_bytes, HighBytes hi
 
 std::string PrintableName(std::string_view name) {
   return PlainName(name) ? std::string(name) : QuoteBytes(name);
-}
-
-std::string HexAddress(std::int64_t address) {
-  char text[24];
-  std::snprintf(text, sizeof text, "#%04llX", static_cast<unsigned long long>(address));
-  return text;
 }
 
 }  // namespace kestrune

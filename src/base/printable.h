@@ -1,5 +1,4 @@
-// Texts of a script or a file shown to a person: control bytes escaped, long texts cut, and
-// addresses as scripts write them.
+// Texts of a script or a file shown to a person: control bytes escaped, long texts cut.
 #ifndef KESTRUNE_BASE_PRINTABLE_H_
 #define KESTRUNE_BASE_PRINTABLE_H_
 
@@ -32,9 +31,6 @@ inline std::string QuoteBytes(std::string_view bytes) {
 // turns the text's direction, and no quote at its start); else QuoteBytes(name), so that no byte
 // of a name reaches a terminal as a control and a quoted name never looks like a plain one.
 std::string PrintableName(std::string_view name);
-
-// "#8000": a 16-bit value, an address, as scripts write it; more digits when it is larger.
-std::string HexAddress(std::int64_t address);
 
 }  // namespace kestrune
 

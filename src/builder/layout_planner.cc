@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/notation.h"
 #include "base/printable.h"
 #include "builder/build_errors.h"
 #include "builder/hint_text.h"

@@ -24,7 +24,7 @@ struct MendOptions {
   TextChoice texts = TextChoice::kKeep;
   length::LengthOptions search;  // the song length search, with its defaults
   // The frames the proof compares of a song whose length was 0: 3 minutes.
-  std::uint32_t zeroLengthProofFrames = 3 * 60 * length::kFramesPerSecond;
+  std::uint32_t zeroLengthProofFrames = 3 * 60 * kFramesPerSecond;
 };
 
 }  // namespace kestrune::fix

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/notation.h"
 #include "base/printable.h"
 
 namespace kestrune {

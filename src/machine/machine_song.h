@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/notation.h"
+
 namespace kestrune::length {
 
-// Frames are interrupts, 50 a second, whatever their length in T-states.
-inline constexpr std::uint32_t kFramesPerSecond = 50;
 // libgme's Spectrum clock of 3,546,900 Hz divided by 50.
 inline constexpr std::uint32_t kSpectrumFrameTstates = 70938;
 // libgme's Amstrad CPC clock of 2,000,000 Hz divided by 50; used once the song writes a CPC port.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "base/notation.h"
 #include "builder/block_files.h"
 #include "builder/pipeline.h"
 #include "format/ay_reader.h"
@@ -48,12 +49,12 @@ std::string Script(const RipOptions& options, const RipPlan& plan,
     const length::LengthResult* found = song < lengths.size() ? &lengths[song] : nullptr;
     line("songlength", TimeValue(found ? found->suggestedLengthFrames : 1));
     line("fadelength", TimeValue(found ? found->suggestedFadeFrames : 0));
-    line("stack", AddressValue(plan.stack));
-    line("init", AddressValue(plan.stub.inits[song]));
-    line("interrupt", AddressValue(plan.stub.interrupt));
+    line("stack", HexAddress(plan.stack));
+    line("init", HexAddress(plan.stub.inits[song]));
+    line("interrupt", HexAddress(plan.stub.interrupt));
     for (const RipBlock& block : plan.blocks) {
       line("codename", block.fileName);
-      line("codeaddress", AddressValue(block.address));
+      line("codeaddress", HexAddress(block.address));
     }
   }
   return script;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "base/notation.h"
+
 namespace kestrune {
 namespace {
 
@@ -146,8 +148,9 @@ bool FramesFromMinutesAndSeconds(std::int32_t minutes, double seconds, std::uint
                                   : static_cast<std::uint64_t>(minute_seconds);
 
   const Binary sum = AddRounded(minutes_value, seconds_value);
-  // sum * 50 is exact in 128 bits (64 + 6 bits) before its single rounding.
-  const Binary product = RoundTo64Bits(sum.negative, Uint128{sum.significand} * 50, sum.exponent);
+  // sum * kFramesPerSecond (50) is exact in 128 bits (64 + 6 bits) before its single rounding.
+  const Binary product =
+      RoundTo64Bits(sum.negative, Uint128{sum.significand} * kFramesPerSecond, sum.exponent);
 
   const std::uint64_t count = NearestIntegerMagnitude(product);
   // A negative value that rounds to zero is -0, which counts as 0 frames.

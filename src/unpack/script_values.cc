@@ -1,9 +1,7 @@
 #include "unpack/script_values.h"
 
-#include <cstdio>
 #include <vector>
 
-#include "base/printable.h"
 #include "script/script_line.h"
 
 namespace kestrune {
@@ -11,33 +9,8 @@ namespace {
 
 constexpr char kCarriageReturn = '\r';
 constexpr char kEndOfInput = 26;
-constexpr unsigned kFramesPerSecond = 50;
-constexpr unsigned kFramesPerMinute = 60 * kFramesPerSecond;
 
 }  // namespace
-
-std::string AddressValue(std::uint16_t value) { return HexAddress(value); }
-
-std::string DecimalValue(unsigned value) { return std::to_string(value); }
-
-std::string TimeValue(std::uint16_t frames) {
-  // Always exact: a frame is 0.02 s, so the seconds of any count of frames have at most two
-  // decimals, whole hundredths that the script reader turns back into that very count
-  // (ScriptValuesTest.EveryTimeComesBackExactly reads back all 65536). A trailing zero is left
-  // off.
-  const unsigned minutes = frames / kFramesPerMinute;
-  const unsigned in_minute = frames % kFramesPerMinute;
-  const unsigned hundredths = (in_minute % kFramesPerSecond) * 2;
-  char text[24];
-  std::snprintf(text, sizeof text, "%u:%02u", minutes, in_minute / kFramesPerSecond);
-  std::string value = text;
-  if (hundredths != 0) {
-    std::snprintf(text, sizeof text, ".%02u", hundredths);
-    value += text;
-    if (value.back() == '0') value.pop_back();
-  }
-  return value;
-}
 
 TextFaults FindTextFaults(std::string_view text) {
   TextFaults faults;

@@ -1,5 +1,5 @@
-// The values of a description script as kestrune-unpack writes them, each of which the script
-// reader turns back into exactly the value it came from.
+// The texts of a description script as kestrune-unpack writes them: what keeps a text of a file
+// from standing as a script value. Its numbers, addresses and times are base/notation.h's.
 #ifndef KESTRUNE_UNPACK_SCRIPT_VALUES_H_
 #define KESTRUNE_UNPACK_SCRIPT_VALUES_H_
 
@@ -8,18 +8,6 @@
 #include <string_view>
 
 namespace kestrune {
-
-// An address (codeaddress, stack, init, interrupt): "#" and four upper-case hexadecimal digits,
-// e.g. "#7FFE".
-std::string AddressValue(std::uint16_t value);
-
-// Any other number (firstsong, fileversion, playerversion, hireg, loreg): decimal.
-std::string DecimalValue(unsigned value);
-
-// A song or fade length of `frames` (1/50 s): "minutes:seconds" with two-digit seconds and as
-// many decimals as it needs ("0:07.68", "2:30", "0:00.02"), which the script reader converts back
-// to exactly `frames`.
-std::string TimeValue(std::uint16_t frames);
 
 // Why a text of the file cannot stand as the value of a script line.
 struct TextFaults {

@@ -8,6 +8,7 @@
 #include <set>
 #include <utility>
 
+#include "base/notation.h"
 #include "base/printable.h"
 #include "script/script_line.h"
 #include "unpack/script_values.h"
@@ -17,7 +18,7 @@ namespace kestrune {
 namespace {
 
 // libgme plays a song whose length is 0 for 150 seconds.
-constexpr std::uint16_t kLossySongLength = 150 * 50;
+constexpr std::uint16_t kLossySongLength = 150 * kFramesPerSecond;
 constexpr std::string_view kLineEnd = "\r\n";
 
 std::string Bytes(std::int64_t count) {
@@ -527,12 +528,12 @@ class Planner {
       line("fadelength", TimeValue(song.data.fadeLength));
       line("hireg", DecimalValue(song.data.hiReg));
       line("loreg", DecimalValue(song.data.loReg));
-      line("stack", AddressValue(song.points.stack));
-      line("init", AddressValue(song.points.init));
-      line("interrupt", AddressValue(song.points.interrupt));
+      line("stack", HexAddress(song.points.stack));
+      line("init", HexAddress(song.points.init));
+      line("interrupt", HexAddress(song.points.interrupt));
       for (const auto& [block_file, address] : song.blocks) {
         line("codename", plan_.blockFiles[block_file].name);
-        line("codeaddress", AddressValue(address));
+        line("codeaddress", HexAddress(address));
       }
     }
     if (next_text != texts.end()) {

@@ -67,9 +67,6 @@ TEST(PrintableTest, FileNames) {
 TEST(PrintableTest, QuotedBytesAndAddresses) {
   EXPECT_EQ(QuoteBytes(std::string("a\0\xFF\"", 4)), "\"a\\x00\\xFF\\\"\"");
   EXPECT_EQ(QuoteBytes(std::string(100, 'x')), "\"" + std::string(100, 'x') + "\"");  // never cut
-  EXPECT_EQ(HexAddress(0x8000), "#8000");
-  EXPECT_EQ(HexAddress(0x1F), "#001F");
-  EXPECT_EQ(HexAddress(0x10000), "#10000");
 }
 
 }  // namespace

@@ -25,8 +25,7 @@ declare -A allowed=(
   [machine]="base machine"
   # reading a script builds it as kestrune does, and reports a failure as kestrune does
   [check/inspect]="$core cli check/inspect"
-  # the suggested lengths are written in a script's notation, as the unpacker writes them
-  [check/report]="$core unpack check/inspect check/report"
+  [check/report]="$core check/inspect check/report"
   [check/jobs]="$core check/inspect check/jobs"
   [check/run]="$core check/inspect check/report check/jobs check/run"
   [check/play]="$core check/inspect check/report check/jobs check/run check/play"

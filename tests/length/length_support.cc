@@ -8,7 +8,7 @@
 #include <iterator>
 #include <utility>
 
-#include "base/printable.h"
+#include "base/notation.h"
 #include "builder/block_files.h"
 #include "builder/pipeline.h"
 

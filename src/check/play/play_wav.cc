@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "base/notation.h"
 #include "base/printable.h"
 #include "check/inspect/check_input.h"
 #include "check/jobs/isolated_jobs.h"
@@ -85,7 +86,7 @@ WavRun RenderWav(const CheckOptions& options) {
   if (options.secondsGiven) {
     seconds = options.seconds;
   } else if (frames > 0) {
-    seconds = frames / 50.0;
+    seconds = frames / static_cast<double>(kFramesPerSecond);
   }
   IsolatedJobs jobs(1, ChildTimeLimit(options, kDefaultTimeLimitBase, seconds));
   JobOutcome outcome;

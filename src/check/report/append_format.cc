@@ -60,21 +60,6 @@ void AppendEscaped(std::string& out, std::string_view bytes) {
 
 }  // namespace
 
-void AppendDecimal(std::string& out, std::int64_t value) {
-  char digits[24];
-  char* end = digits + sizeof digits;
-  char* at = end;
-  // Through the unsigned value, so that the most negative number needs no special case.
-  std::uint64_t magnitude =
-      value < 0 ? ~static_cast<std::uint64_t>(value) + 1 : static_cast<std::uint64_t>(value);
-  do {
-    *--at = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (value < 0) *--at = '-';
-  out.append(at, static_cast<std::size_t>(end - at));
-}
-
 void AppendGrouped(std::string& out, std::uint64_t value) {
   char digits[32];
   char* end = digits + sizeof digits;
@@ -87,30 +72,6 @@ void AppendGrouped(std::string& out, std::uint64_t value) {
     ++count;
   } while (value != 0);
   out.append(at, static_cast<std::size_t>(end - at));
-}
-
-void AppendHexWord(std::string& out, unsigned value) {
-  const char text[5] = {'#', kHexDigits[(value >> 12) & 15], kHexDigits[(value >> 8) & 15],
-                        kHexDigits[(value >> 4) & 15], kHexDigits[value & 15]};
-  out.append(text, sizeof text);
-}
-
-void AppendHexByte(std::string& out, unsigned value) {
-  const char text[3] = {'#', kHexDigits[(value >> 4) & 15], kHexDigits[value & 15]};
-  out.append(text, sizeof text);
-}
-
-void AppendFrames(std::string& out, std::int64_t frames) {
-  constexpr std::int64_t kPerSecond = 50;
-  constexpr std::int64_t kPerMinute = 60 * kPerSecond;
-  AppendDecimal(out, frames / kPerMinute);
-  const std::int64_t rest = frames % kPerMinute;
-  const std::int64_t seconds = rest / kPerSecond;
-  const std::int64_t hundredths = rest % kPerSecond * 2;
-  const char text[6] = {
-      ':', static_cast<char>('0' + seconds / 10),    static_cast<char>('0' + seconds % 10),
-      '.', static_cast<char>('0' + hundredths / 10), static_cast<char>('0' + hundredths % 10)};
-  out.append(text, sizeof text);
 }
 
 void AppendFixed(std::string& out, double value, int decimals) {

@@ -1,5 +1,6 @@
 // Numbers and texts appended to an output buffer by hand, without streams or a format string per
-// field: the output for a collection of thousands of files is mostly these.
+// field: the output for a collection of thousands of files is mostly these. The numbers a script
+// holds (addresses, times, plain decimals) are written by base/notation.h.
 #ifndef KESTRUNE_CHECK_REPORT_APPEND_FORMAT_H_
 #define KESTRUNE_CHECK_REPORT_APPEND_FORMAT_H_
 
@@ -9,20 +10,8 @@
 
 namespace kestrune::check {
 
-// `value` in decimal, with a minus sign when negative.
-void AppendDecimal(std::string& out, std::int64_t value);
-
 // `value` in decimal with a comma between groups of three digits: "1,234".
 void AppendGrouped(std::string& out, std::uint64_t value);
-
-// A 16-bit value as the script writes hexadecimal numbers, four digits: "#8000".
-void AppendHexWord(std::string& out, unsigned value);
-
-// An 8-bit value, two digits: "#0C".
-void AppendHexByte(std::string& out, unsigned value);
-
-// Frames of 1/50 s as minutes, seconds and hundredths: 384 gives "0:07.68".
-void AppendFrames(std::string& out, std::int64_t frames);
 
 // `value` with `decimals` digits after the point (0 to 3), rounded; "-inf" for minus infinity.
 void AppendFixed(std::string& out, double value, int decimals);

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string_view>
 
+#include "base/notation.h"
 #include "check/report/append_format.h"
-#include "unpack/script_values.h"
 
 namespace kestrune::check {
 namespace {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string_view>
 
+#include "base/notation.h"
 #include "base/printable.h"
 #include "check/report/append_format.h"
-#include "unpack/script_values.h"
 
 namespace kestrune::check {
 namespace {

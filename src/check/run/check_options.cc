@@ -1,8 +1,13 @@
 #include "check/run/check_options.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
+#include <optional>
 #include <string_view>
+
+#include "base/notation.h"
+#include "script/digits.h"
+#include "script/time_parser.h"
 
 namespace kestrune::check {
 namespace {
@@ -19,53 +24,71 @@ bool ParseCount(std::string_view text, int low, int high, int* out) {
   return true;
 }
 
-// A number of digits with at most one decimal point, in the C locale's notation, at least 0.
-bool ParseDecimal(const std::string& text, double* out) {
-  if (text.empty() || text.size() > 32) return false;
-  for (const char c : text) {
-    if (!((c >= '0' && c <= '9') || c == '.')) return false;
+// The times of the options are read with the script's own grammar (script/time_parser.h), kept
+// to the forms the options have always taken. The grammar reads more: blanks, a sign, an
+// exponent, a point without digits and texts of any length in seconds; a sign or a hexadecimal
+// prefix in minutes; a fraction and 60 or more in the seconds of M:SS. The options refuse all
+// of those before the grammar reads the value. Its conversion to frames is not theirs either:
+// a script's minutes:seconds is rounded in 64-bit significands, halves to even, and stops at
+// 65535 frames, where the options round in doubles, halves away from 0 (0.09 s is 5 frames here,
+// 4 in a script), and count up to kMaxWindowFrames.
+
+bool AllDigits(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), IsDecimalDigit);
+}
+
+// Seconds as the options write them: 1 to 32 characters, decimal digits with at most one point
+// among them and at least one digit; the value at least 0, correctly rounded as the script reads
+// the seconds of a time.
+std::optional<double> ReadSeconds(std::string_view text) {
+  constexpr std::size_t kMaxLength = 32;
+  const std::size_t point = text.find('.');
+  const std::size_t digits = text.size() - (point == std::string_view::npos ? 0 : 1);
+  if (digits == 0 || text.size() > kMaxLength || !AllDigits(text.substr(0, point)) ||
+      (point != std::string_view::npos && !AllDigits(text.substr(point + 1)))) {
+    return std::nullopt;
   }
-  char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size() || !(value >= 0.0)) return false;
-  *out = value;
+  return ParseSeconds(text);
+}
+
+// A number of seconds above 0 and up to kMaxSeconds.
+bool ParseSecondsAbove0(std::string_view text, double* out) {
+  const std::optional<double> value = ReadSeconds(text);
+  if (!value || !(*value > 0.0) || *value > kMaxSeconds) return false;
+  *out = *value;
   return true;
 }
 
-// A number of seconds above 0 and up to kMaxSeconds, in the C locale's notation.
-bool ParseSeconds(const std::string& text, double* out) {
-  double value = 0;
-  if (!ParseDecimal(text, &value) || !(value > 0.0) || value > kMaxSeconds) return false;
-  *out = value;
-  return true;
-}
-
-// A number of seconds from 0 (or, unless `zero`, above 0) in the C locale's notation, as whole
-// frames of 1/50 s, rounded to the nearest; false past `max_frames` or at 0 frames unless `zero`.
-bool ParseSecondsAsFrames(const std::string& text, bool zero, std::uint32_t max_frames,
-                          std::uint32_t* out) {
-  double value = 0;
-  if (!ParseDecimal(text, &value)) return false;
-  const double frames = std::round(value * 50.0);
+// A number of seconds from 0 (or, unless `zero`, above 0) as whole frames, rounded to the
+// nearest; false past `max_frames` or at 0 frames unless `zero`.
+bool ParseSecondsAsFrames(std::string_view text, bool zero, FrameCount max_frames,
+                          FrameCount* out) {
+  const std::optional<double> value = ReadSeconds(text);
+  if (!value) return false;
+  const double frames = std::round(*value * kFramesPerSecond);
   if (frames > max_frames || (!zero && frames < 1.0)) return false;
-  *out = static_cast<std::uint32_t>(frames);
+  *out = static_cast<FrameCount>(frames);
   return true;
 }
 
-// A time "M:SS" (minutes, then two digits of seconds below 60) as frames, from 1 frame up to
-// `max_frames`.
-bool ParseMinutesSeconds(std::string_view text, std::uint32_t max_frames, std::uint32_t* out) {
+// A time "M:SS" (1 to 9 digits of minutes, then two digits of seconds below 60) as frames, from
+// 1 frame up to `max_frames`.
+bool ParseMinutesSeconds(std::string_view text, FrameCount max_frames, FrameCount* out) {
+  constexpr std::size_t kMaxMinuteDigits = 9;
   const std::size_t colon = text.find(':');
-  if (colon == std::string_view::npos || text.size() != colon + 3) return false;
-  int minutes = 0;
-  int seconds = 0;
-  if (!ParseCount(text.substr(0, colon), 0, 99999, &minutes) ||
-      !ParseCount(text.substr(colon + 1), 0, 59, &seconds)) {
+  if (colon == std::string_view::npos || colon == 0 || colon > kMaxMinuteDigits ||
+      text.size() != colon + 3 || !AllDigits(text.substr(0, colon)) ||
+      !AllDigits(text.substr(colon + 1))) {
     return false;
   }
-  const std::uint64_t frames = (static_cast<std::uint64_t>(minutes) * 60 + seconds) * 50;
+  const std::optional<std::int32_t> minutes = ParseMinutes(text.substr(0, colon));
+  const std::optional<double> seconds = ParseSeconds(text.substr(colon + 1));
+  if (!minutes || !seconds || *seconds >= 60.0) return false;
+  const std::uint64_t frames =
+      (static_cast<std::uint64_t>(*minutes) * 60 + static_cast<std::uint64_t>(*seconds)) *
+      kFramesPerSecond;
   if (frames < 1 || frames > max_frames) return false;
-  *out = static_cast<std::uint32_t>(frames);
+  *out = static_cast<FrameCount>(frames);
   return true;
 }
 
@@ -165,13 +188,13 @@ ParsedOptions ParseCheckOptions(const std::vector<std::string>& arguments) {
                     ", not '" + value + "'");
       }
     } else if (name == "--seconds") {
-      if (!ParseSeconds(value, &options.seconds)) {
+      if (!ParseSecondsAbove0(value, &options.seconds)) {
         return Fail("--seconds needs a number of seconds above 0 and up to 3600, not '" + value +
                     "'");
       }
       options.secondsGiven = true;
     } else if (name == "--time-limit") {
-      if (!ParseSeconds(value, &options.timeLimit)) {
+      if (!ParseSecondsAbove0(value, &options.timeLimit)) {
         return Fail("--time-limit needs a number of seconds above 0 and up to 3600, not '" + value +
                     "'");
       }

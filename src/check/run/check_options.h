@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/notation.h"
+
 namespace kestrune::check {
 
 struct CheckOptions {
@@ -26,12 +28,13 @@ struct CheckOptions {
   bool hints = true;
   std::string wav;  // --wav OUT.wav
   int track = 0;    // --track N: the song, from 0 as the reports count them
-  // The song lengths found by emulation (--length), and how the search runs. Frames are 1/50 s.
+  // The song lengths found by emulation (--length), and how the search runs. Frames are 1/50 s
+  // (base/notation.h).
   bool length = false;
   std::uint32_t loops = 2;             // --loops N: periods in a suggested length
-  std::uint32_t fadeFrames = 250;      // --fade S
-  std::uint32_t silenceFrames = 150;   // --silence S: silent frames that end a song
-  std::uint32_t windowFrames = 45000;  // --window M:SS
+  FrameCount fadeFrames = 250;         // --fade S
+  FrameCount silenceFrames = 150;      // --silence S: silent frames that end a song
+  FrameCount windowFrames = 45000;     // --window M:SS
   std::uint32_t frameTstates = 70938;  // --frame-tstates N
   // --compare A B: the frames compared (--frames N); 0: each song's found length. --duplicates:
   // the frames fingerprinted; 0: kDefaultFingerprintFrames.
@@ -43,8 +46,8 @@ inline constexpr double kDefaultTimeLimitBase = 10.0;
 inline constexpr int kMaxJobs = 1024;
 // The bounds of the length search's options, those the search accepts.
 inline constexpr std::uint32_t kMaxLoops = 1000;
-inline constexpr std::uint32_t kMaxFadeFrames = 65535;      // what the format stores
-inline constexpr std::uint32_t kMaxWindowFrames = 1000000;  // 5:33:20
+inline constexpr FrameCount kMaxFadeFrames = 65535;      // what the format stores
+inline constexpr FrameCount kMaxWindowFrames = 1000000;  // 5:33:20
 inline constexpr std::uint32_t kMinFrameTstates = 1000;
 inline constexpr std::uint32_t kMaxFrameTstates = 1000000;
 // A length search still running after this many seconds, and a fifth of its window's, is

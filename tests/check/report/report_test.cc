@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/notation.h"
 #include "check/check_files.h"
 #include "check/inspect/check_input.h"
 #include "check/report/append_format.h"
