@@ -3,28 +3,20 @@
 #include <algorithm>
 #include <utility>
 
-#include "check/inspect/overlapping_stretches.h"
+#include "check/inspect/overlapping_ranges.h"
 
 namespace kestrune::check {
 namespace {
 
 static_assert(kListedOverlaps == InspectedBlock::kListedShares);
 
-// The address ranges of the players' start-up code: the driver loop that libgme writes at #0000
+// The bytes of memory of the players' start-up code: the driver loop that libgme writes at #0000
 // after loading the blocks, and the interrupt vector #0038, where it writes an EI before the RET
 // that memory was filled with.
-struct AddressRange {
-  std::int64_t begin;
-  std::int64_t end;  // past the last address
-};
-constexpr std::array<AddressRange, 2> kPlayerStub = {{{0x0000, 0x000E}, {0x0038, 0x003A}}};
+constexpr std::array<ByteRange, 2> kPlayerStub = {{{0x0000, 0x000E}, {0x0038, 0x003A}}};
 
 bool IsTextPointer(std::string_view what) {
   return what == "author pointer" || what == "misc pointer" || what == "name pointer";
-}
-
-bool Overlaps(std::int64_t begin, std::int64_t end, AddressRange range) {
-  return begin < range.end && range.begin < end;
 }
 
 class Inspector {
@@ -175,10 +167,9 @@ class Inspector {
         Add(FindingKind::kBlockPastAddressSpace,
             block.entryPosition + kFieldOffset<&BlockEntry::length>, index, number);
       }
-      const std::int64_t loaded_end = address + inspected.blocks[j].loaded;
-      if (address < loaded_end &&
-          std::any_of(kPlayerStub.begin(), kPlayerStub.end(),
-                      [&](AddressRange range) { return Overlaps(address, loaded_end, range); })) {
+      const ByteRange loaded{address, address + inspected.blocks[j].loaded};
+      if (std::any_of(kPlayerStub.begin(), kPlayerStub.end(),
+                      [&](const ByteRange& stub) { return loaded.Overlaps(stub); })) {
         Add(FindingKind::kBlockUnderPlayerStub, block.entryPosition, index, number);
       }
       // libgme looks for the next entry only when 8 bytes follow this one.
@@ -201,10 +192,10 @@ class Inspector {
     for (std::size_t j = 0; j < song.blocks.size(); ++j) {
       const std::int64_t begin = song.blocks[j].entry.address;
       const std::int64_t loaded = inspected.blocks[j].loaded;
-      if (loaded > 0) spans.push_back({begin, begin + loaded, static_cast<int>(j)});
+      if (loaded > 0) spans.push_back({{begin, begin + loaded}, static_cast<int>(j)});
     }
     std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) {
-      return a.begin != b.begin ? a.begin < b.begin : a.block < b.block;
+      return a.memory.begin != b.memory.begin ? a.memory.begin < b.memory.begin : a.block < b.block;
     });
     constexpr std::int64_t kCell = kAddressSpaceSize / kMemoryMapCells;
     std::array<std::uint16_t, kMemoryMapCells> covered{};  // bytes loaded, at most kCell
@@ -226,8 +217,8 @@ class Inspector {
     std::int64_t union_end = -1;
     int reaching_block = -1;  // the block whose span reaches furthest so far
     for (const Span& span : spans) {
-      if (span.begin < union_end) {
-        add_cells(span.begin, std::min(span.end, union_end), true);
+      if (span.memory.begin < union_end) {
+        add_cells(span.memory.begin, std::min(span.memory.end, union_end), true);
         // Reported on the block that comes later in the list, naming the other.
         const int later = std::max(span.block, reaching_block);
         const int earlier = std::min(span.block, reaching_block);
@@ -237,10 +228,10 @@ class Inspector {
             "block " + std::to_string(later) + " overlaps block " + std::to_string(earlier);
       } else {
         if (union_end > union_begin) add_cells(union_begin, union_end, false);
-        union_begin = span.begin;
+        union_begin = span.memory.begin;
       }
-      if (span.end > union_end) {
-        union_end = span.end;
+      if (span.memory.end > union_end) {
+        union_end = span.memory.end;
         reaching_block = span.block;
       }
     }
@@ -254,23 +245,23 @@ class Inspector {
   }
 
   // Which blocks' data overlap in the file, the others listed in song and block order: the order
-  // in which the stretches are gathered.
+  // in which the ranges are gathered.
   void FindSharedData() {
     const AyFile& file = *in_.read.file;
-    stretches_.clear();
+    ranges_.clear();
     refs_.clear();
     for (std::size_t i = 0; i < file.songs.size(); ++i) {
       for (std::size_t j = 0; j < file.songs[i].blocks.size(); ++j) {
         const AyBlock& block = file.songs[i].blocks[j];
         if (block.data.empty()) continue;
-        stretches_.push_back({block.dataPosition,
-                              block.dataPosition + static_cast<std::int64_t>(block.data.size())});
+        ranges_.push_back({block.dataPosition,
+                           block.dataPosition + static_cast<std::int64_t>(block.data.size())});
         refs_.push_back({static_cast<int>(i), static_cast<int>(j)});
       }
     }
-    FindOverlappingStretches(stretches_, overlaps_);
+    FindOverlappingRanges(ranges_, overlaps_);
     for (std::size_t k = 0; k < refs_.size(); ++k) {
-      const StretchOverlaps& overlaps = overlaps_[k];
+      const RangeOverlaps& overlaps = overlaps_[k];
       InspectedBlock& block = in_.songs[static_cast<std::size_t>(refs_[k].song)]
                                   .blocks[static_cast<std::size_t>(refs_[k].block)];
       block.sharedCount = overlaps.others;
@@ -356,17 +347,16 @@ class Inspector {
 
   // A block's bytes in memory, and the block's number in its song's list.
   struct Span {
-    std::int64_t begin;
-    std::int64_t end;
+    ByteRange memory;
     int block;
   };
 
   Inspection& in_;
   std::vector<Span> spans_;  // scratch of MapMemory, kept for the next song
   // Scratch of FindSharedData: each block's data in the file, that block, and what overlaps it.
-  std::vector<Stretch> stretches_;
+  std::vector<ByteRange> ranges_;
   std::vector<BlockRef> refs_;
-  std::vector<StretchOverlaps> overlaps_;
+  std::vector<RangeOverlaps> overlaps_;
 };
 
 }  // namespace
