@@ -50,6 +50,10 @@ class Inspector {
     CheckText(file.author, Finding::kNone, "author");
     CheckText(file.misc, Finding::kNone, "misc");
     in_.songs.resize(file.songs.size());
+    for (std::size_t i = 0; i < file.songs.size(); ++i) {
+      in_.songs[i].blocks.resize(file.songs[i].blocks.size());
+    }
+    MeasureLoads();
     for (std::size_t i = 0; i < file.songs.size(); ++i) InspectSong(static_cast<int>(i));
     FindSharedData();
     FindDataBeyondZxTune();
@@ -114,6 +118,19 @@ class Inspector {
     if (!ascii) Add(FindingKind::kNonAsciiText, text.position, song, Finding::kNone, subject);
   }
 
+  // The bytes each block loads: its data region, cut at address #FFFF. A block without one loads
+  // nothing.
+  void MeasureLoads() {
+    const AyFile& file = *in_.read.file;
+    for (const AyRegion& region : file.regions) {
+      if (region.kind != AyRegionKind::kBlockData) continue;
+      const auto song = static_cast<std::size_t>(region.song);
+      const auto block = static_cast<std::size_t>(region.block);
+      in_.songs[song].blocks[block].loaded = std::min<std::int64_t>(
+          region.bytes.size(), kAddressSpaceSize - file.songs[song].blocks[block].entry.address);
+    }
+  }
+
   void InspectSong(int index) {
     const AySong& song = in_.read.file->songs[static_cast<std::size_t>(index)];
     InspectedSong& inspected = in_.songs[static_cast<std::size_t>(index)];
@@ -149,7 +166,6 @@ class Inspector {
     } else if (song.blockListPosition && song.blocks.empty() && song.blockListTerminated) {
       Add(FindingKind::kNoBlocks, *song.blockListPosition, index);
     }
-    inspected.blocks.resize(song.blocks.size());
     inspected.libgmeBlocks = song.blocks.size();
     bool libgme_stopped = list_refused;  // a refused song loads no block
     for (std::size_t j = 0; j < song.blocks.size(); ++j) {
@@ -157,8 +173,6 @@ class Inspector {
       const int number = static_cast<int>(j);
       const std::int64_t address = block.entry.address;
       const std::int64_t length = block.entry.length;
-      inspected.blocks[j].loaded = std::min<std::int64_t>(
-          static_cast<std::int64_t>(block.data.size()), kAddressSpaceSize - address);
       if (length == 0 && block.dataPosition == size) {
         Add(FindingKind::kEmptyBlockAtEnd, block.entryPosition + kFieldOffset<&BlockEntry::offset>,
             index, number, "block data pointer");
@@ -245,19 +259,14 @@ class Inspector {
   }
 
   // Which blocks' data overlap in the file, the others listed in song and block order: the order
-  // in which the ranges are gathered.
+  // of the data regions.
   void FindSharedData() {
-    const AyFile& file = *in_.read.file;
     ranges_.clear();
     refs_.clear();
-    for (std::size_t i = 0; i < file.songs.size(); ++i) {
-      for (std::size_t j = 0; j < file.songs[i].blocks.size(); ++j) {
-        const AyBlock& block = file.songs[i].blocks[j];
-        if (block.data.empty()) continue;
-        ranges_.push_back({block.dataPosition,
-                           block.dataPosition + static_cast<std::int64_t>(block.data.size())});
-        refs_.push_back({static_cast<int>(i), static_cast<int>(j)});
-      }
+    for (const AyRegion& region : in_.read.file->regions) {
+      if (region.kind != AyRegionKind::kBlockData || region.bytes.empty()) continue;
+      ranges_.push_back(region.bytes);
+      refs_.push_back({region.song, region.block});
     }
     FindOverlappingRanges(ranges_, overlaps_);
     for (std::size_t k = 0; k < refs_.size(); ++k) {
@@ -271,26 +280,20 @@ class Inspector {
     }
   }
 
+  // The data region that ends farthest past what ZXTune reads, the first of them in song and
+  // block order.
   void FindDataBeyondZxTune() {
-    const AyFile& file = *in_.read.file;
-    std::int64_t farthest = kZxTuneDataLimit;
-    const AyBlock* found = nullptr;
-    BlockRef where;
-    for (std::size_t i = 0; i < file.songs.size(); ++i) {
-      for (std::size_t j = 0; j < file.songs[i].blocks.size(); ++j) {
-        const AyBlock& block = file.songs[i].blocks[j];
-        const std::int64_t end = block.dataPosition + static_cast<std::int64_t>(block.data.size());
-        if (!block.data.empty() && end > farthest) {
-          farthest = end;
-          found = &block;
-          where = {static_cast<int>(i), static_cast<int>(j)};
-        }
+    const AyRegion* found = nullptr;
+    for (const AyRegion& region : in_.read.file->regions) {
+      if (region.kind != AyRegionKind::kBlockData || region.bytes.empty()) continue;
+      if (region.bytes.end > (found != nullptr ? found->bytes.end : kZxTuneDataLimit)) {
+        found = &region;
       }
     }
     if (found == nullptr) return;
-    Finding& finding = Add(FindingKind::kTooLargeForZxTune, found->dataPosition, where.song,
-                           where.block, "block data");
-    finding.detail = "they end at " + std::to_string(farthest);
+    Finding& finding = Add(FindingKind::kTooLargeForZxTune, found->bytes.begin, found->song,
+                           found->block, "block data");
+    finding.detail = "they end at " + std::to_string(found->bytes.end);
   }
 
   // File-wide findings first, then each song's, keeping the order in which they were found.
