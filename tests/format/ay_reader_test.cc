@@ -416,6 +416,16 @@ TEST(AyReaderTest, RipperBytesAreTheGapBeforeTheBlockData) {
   EXPECT_EQ(read.file->ripper, "packed by hand");
   EXPECT_EQ(read.file->ripperPosition, static_cast<std::int64_t>(image.value().size() - 18));
 
+  // A text that no zero byte ends runs on over the block data to the end of the file: the gap
+  // still ends the texts that end.
+  AyCraft craft;
+  craft.PutBytes(0, image.value());
+  craft.Point(kFieldOffset<&ModuleHeader::miscPtr>, read.file->ripperPosition + 7);
+  const AyReadResult unterminated = ReadAyFile(craft.bytes());
+  ASSERT_TRUE(unterminated.file);
+  EXPECT_EQ(unterminated.file->misc.bytes, "by handDATA");
+  EXPECT_EQ(unterminated.file->ripper, "packed by hand");
+
   // A gap after the block lists but before any text is not where a ripper text stands.
   const AyReadResult other =
       ReadAyFile(testing::LayOutFile(TwoSongs(), CraftedLayout::kTextsFirst));
