@@ -1,5 +1,5 @@
-// The reader of .ay files on any bytes: whatever they are, the reader ends, every text and block
-// it returns lies within them, and what it follows and reports stays bounded.
+// The reader of .ay files on any bytes: whatever they are, the reader ends, every text, block and
+// region it returns lies within them, and what it follows and reports stays bounded.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -48,6 +48,24 @@ void CheckReading(std::string_view bytes) {
     }
   }
   FUZZ_CHECK(blocks <= kestrune::kMaxBlockEntries);
+  // The header, the author, misc and the song table; per song its name, two records and its list;
+  // the data of each block at most.
+  FUZZ_CHECK(file.regions.size() <= 4 + 4 * file.songs.size() + blocks);
+  for (const kestrune::AyRegion& region : file.regions) {
+    const kestrune::ByteRange& range = region.bytes;
+    FUZZ_CHECK(range.begin <= range.end);
+    // Only the empty data of a block of no bytes may stand outside the file.
+    FUZZ_CHECK((range.empty() && region.kind == kestrune::AyRegionKind::kBlockData) ||
+               (range.begin >= 0 && range.end <= static_cast<std::int64_t>(bytes.size())));
+    FUZZ_CHECK(region.song < static_cast<int>(file.songs.size()));
+    if (region.kind == kestrune::AyRegionKind::kBlockData) {
+      FUZZ_CHECK(region.song >= 0 && region.block >= 0);
+      const kestrune::AyBlock& block = file.songs[static_cast<std::size_t>(region.song)]
+                                           .blocks[static_cast<std::size_t>(region.block)];
+      FUZZ_CHECK(range.begin == block.dataPosition);
+      FUZZ_CHECK(range.size() == static_cast<std::int64_t>(block.data.size()));
+    }
+  }
   // A finding per pointer, record or block at most, a handful for each.
   FUZZ_CHECK(read.findings.size() <= 8 + 16 * file.songs.size() + 4 * blocks);
   for (const kestrune::ReadFinding& finding : read.findings) {

@@ -24,11 +24,13 @@ class Reader {
     AyFile file;
     file.bytes = bytes_;
     file.header = DecodeRecord<ModuleHeader>(bytes_.data());
+    AddRegion(AyRegionKind::kRecord, 0, kRecordSize<ModuleHeader>, ReadFinding::kNone);
     file.author = ReadText(kFieldOffset<&ModuleHeader::authorPtr>, file.header.authorPtr,
                            ReadFinding::kNone, Subject::kAuthor, Subject::kAuthorPointer);
     file.misc = ReadText(kFieldOffset<&ModuleHeader::miscPtr>, file.header.miscPtr,
                          ReadFinding::kNone, Subject::kMisc, Subject::kMiscPointer);
     ReadSongs(file);
+    file.regions = std::move(regions_);
     FindRipperGap(file);
     result_.file = std::move(file);
     return std::move(result_);
@@ -36,6 +38,11 @@ class Reader {
 
  private:
   std::int64_t size() const { return static_cast<std::int64_t>(bytes_.size()); }
+
+  void AddRegion(AyRegionKind kind, std::int64_t at, std::int64_t length, int song,
+                 int block = ReadFinding::kNone) {
+    regions_.push_back(AyRegion{kind, ByteRange{at, at + length}, song, block});
+  }
 
   // Out of line: findings are rare, and g++ 12 at -O3 takes the first one, inlined into the
   // reading of the header's texts, for a write past an empty vector's end.
@@ -79,6 +86,8 @@ class Reader {
     text.terminated = end != std::string_view::npos;
     text.bytes = rest.substr(0, end);
     if (!text.terminated) Report(ReadFindingCode::kUnterminatedText, *at, song, what);
+    AddRegion(AyRegionKind::kText, *at,
+              static_cast<std::int64_t>(text.bytes.size()) + (text.terminated ? 1 : 0), song);
     return text;
   }
 
@@ -87,7 +96,9 @@ class Reader {
                                          Subject what, Subject pointer, Record* record) {
     const std::optional<std::int64_t> at =
         Follow(field, value, static_cast<std::int64_t>(kRecordSize<Record>), song, what, pointer);
-    if (at) *record = DecodeRecord<Record>(bytes_.data() + *at);
+    if (!at) return at;
+    *record = DecodeRecord<Record>(bytes_.data() + *at);
+    AddRegion(AyRegionKind::kRecord, *at, kRecordSize<Record>, song);
     return at;
   }
 
@@ -108,6 +119,8 @@ class Reader {
       Report(ReadFindingCode::kSongCountOutOfRange, table, ReadFinding::kNone, Subject::kSongTable);
     }
     const int songs = static_cast<int>(std::min<std::int64_t>(count, fit));
+    AddRegion(AyRegionKind::kRecord, table,
+              static_cast<std::int64_t>(kRecordSize<SongEntry>) * songs, ReadFinding::kNone);
     file.songs.reserve(static_cast<std::size_t>(songs));
     for (int i = 0; i < songs; ++i) file.songs.push_back(ReadSong(table, i));
   }
@@ -128,7 +141,15 @@ class Reader {
     song.blockListPosition =
         Follow(data + kFieldOffset<&SongData::addressesPtr>, song.data.addressesPtr, 2, i,
                Subject::kBlockList, Subject::kBlockListPointer);
-    if (song.blockListPosition) ReadBlockList(*song.blockListPosition, i, song);
+    if (!song.blockListPosition) return song;
+    // Its region comes before its blocks' data; its end is known once the list is read.
+    const std::size_t list = regions_.size();
+    AddRegion(AyRegionKind::kBlockList, *song.blockListPosition, 0, i);
+    ReadBlockList(*song.blockListPosition, i, song);
+    regions_[list].bytes.end =
+        *song.blockListPosition +
+        static_cast<std::int64_t>(kRecordSize<BlockEntry> * song.blocks.size() +
+                                  (song.blockListTerminated ? kBlockListEndSize : 0));
     return song;
   }
 
@@ -169,6 +190,10 @@ class Reader {
     if (block.dataPosition < 0 || block.dataPosition > size() ||
         (block.dataPosition == size() && block.entry.length > 0)) {
       Report(ReadFindingCode::kPointerOutsideFile, field, song_index, kPointer, number);
+      // Nothing to load: the block has its empty data wherever it points.
+      if (block.entry.length == 0) {
+        AddRegion(AyRegionKind::kBlockData, block.dataPosition, 0, song_index, number);
+      }
       return block;
     }
     const std::int64_t available = size() - block.dataPosition;
@@ -178,52 +203,33 @@ class Reader {
     }
     block.data = bytes_.substr(static_cast<std::size_t>(block.dataPosition),
                                std::min<std::int64_t>(block.entry.length, available));
+    AddRegion(AyRegionKind::kBlockData, block.dataPosition,
+              static_cast<std::int64_t>(block.data.size()), song_index, number);
     return block;
   }
 
   // Where Kestrune's layout puts the ripper text: after the texts, before the block data.
   static void FindRipperGap(AyFile& file) {
     std::int64_t data_start = -1;
-    for (const AySong& song : file.songs) {
-      for (const AyBlock& block : song.blocks) {
-        if (block.data.empty() && block.entry.length > 0) continue;  // outside the file
-        if (data_start < 0 || block.dataPosition < data_start) data_start = block.dataPosition;
-      }
+    for (const AyRegion& region : file.regions) {
+      if (region.kind != AyRegionKind::kBlockData) continue;
+      if (data_start < 0 || region.bytes.begin < data_start) data_start = region.bytes.begin;
     }
     if (data_start < 0) return;
-    // The end of everything else that lies before the data, and whether that is a text.
+    // The end of every other region that begins before the data, and whether a text ends there.
+    // A text that no zero byte ends runs to the end of the file; it is no text before the gap.
     std::int64_t end = 0;
     bool text_last = false;
-    const auto consider = [&](std::int64_t position, std::int64_t length, bool is_text) {
-      if (position < 0 || position >= data_start) return;
-      const std::int64_t stop = position + length;
-      if (stop > end || (stop == end && is_text)) {
-        end = stop;
+    for (const AyRegion& region : file.regions) {
+      const ByteRange& bytes = region.bytes;
+      if (region.kind == AyRegionKind::kBlockData || bytes.begin < 0 || bytes.begin >= data_start) {
+        continue;
+      }
+      const bool is_text = region.kind == AyRegionKind::kText;
+      if (is_text && file.bytes[static_cast<std::size_t>(bytes.end - 1)] != '\0') continue;
+      if (bytes.end > end || (bytes.end == end && is_text)) {
+        end = bytes.end;
         text_last = is_text;
-      }
-    };
-    const auto consider_text = [&](const AyText& text) {
-      if (text.present && text.terminated) {
-        consider(text.position, static_cast<std::int64_t>(text.bytes.size()) + 1, true);
-      }
-    };
-    consider(0, kRecordSize<ModuleHeader>, false);
-    consider_text(file.author);
-    consider_text(file.misc);
-    if (file.songTablePosition) {
-      consider(*file.songTablePosition,
-               static_cast<std::int64_t>(kRecordSize<SongEntry> * file.songs.size()), false);
-    }
-    for (const AySong& song : file.songs) {
-      consider_text(song.name);
-      if (song.dataPosition) consider(*song.dataPosition, kRecordSize<SongData>, false);
-      if (song.pointsPosition) consider(*song.pointsPosition, kRecordSize<SongPoints>, false);
-      if (song.blockListPosition) {
-        const auto entries = static_cast<std::int64_t>(song.blocks.size());
-        consider(*song.blockListPosition,
-                 entries * static_cast<std::int64_t>(kRecordSize<BlockEntry>) +
-                     (song.blockListTerminated ? static_cast<std::int64_t>(kBlockListEndSize) : 0),
-                 false);
       }
     }
     if (!text_last || end >= data_start) return;
@@ -234,6 +240,7 @@ class Reader {
 
   std::string_view bytes_;
   AyReadResult result_;
+  std::vector<AyRegion> regions_;
   std::size_t entries_followed_ = 0;
 };
 

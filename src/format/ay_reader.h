@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "format/ay_records.h"
+#include "format/byte_range.h"
 #include "format/read_findings.h"
 
 namespace kestrune {
@@ -54,6 +55,22 @@ struct AySong {
   bool blockListTerminated = false;
 };
 
+// What a region of the file holds.
+enum class AyRegionKind : std::uint8_t {
+  kRecord,     // the header, the song table, a song's data or points record
+  kText,       // a text with its zero byte, or up to the end of the file when no zero byte ends it
+  kBlockList,  // a song's block list: the entries read, and the zero word when one ends it
+  kBlockData,  // a block's data, as far as the file holds them
+};
+
+// A part of the file that the header is or a pointer reached, as the reader read it.
+struct AyRegion {
+  AyRegionKind kind = AyRegionKind::kRecord;
+  ByteRange bytes;
+  int song = ReadFinding::kNone;   // the song it was read for; kNone for the file's own parts
+  int block = ReadFinding::kNone;  // for block data: the entry's number in the song's list
+};
+
 struct AyFile {
   std::string_view bytes;  // the whole file, as given to ReadAyFile
   ModuleHeader header;
@@ -62,9 +79,16 @@ struct AyFile {
   std::optional<std::int64_t> songTablePosition;
   // Song i of the header's lastSong + 1, as far as the song table lies within the file.
   std::vector<AySong> songs;
+  // Every part read, once each time it was read, in the order read: the header, the author and
+  // misc texts, the song table entries read, then for each song its name, song data, points,
+  // block list and the data of each of its blocks in list order. A part that several pointers
+  // reach (a text or data that songs share) stands once for each. A block of no bytes has an
+  // empty region where its pointer leads, even outside the file; a block of bytes whose pointer
+  // fails has none, nor has any other part whose pointer fails.
+  std::vector<AyRegion> regions;
   // Bytes between the end of the last text and the first block data, when the file is laid out
-  // with its texts before its block data and nothing else in that gap: where Kestrune's layout
-  // puts the ripper text. Empty otherwise.
+  // with its texts before its block data and no other region in that gap: where Kestrune's
+  // layout puts the ripper text. Empty otherwise.
   std::int64_t ripperPosition = -1;
   std::string_view ripper;
 };

@@ -10,9 +10,9 @@
 
 #include "base/notation.h"
 #include "base/printable.h"
+#include "format/byte_range.h"
 #include "script/script_line.h"
 #include "unpack/script_values.h"
-#include "unpack/unreferenced_bytes.h"
 
 namespace kestrune {
 namespace {
@@ -57,7 +57,17 @@ class Planner {
       : file_(*read.file),
         tails_said_(tails),
         size_(static_cast<std::int64_t>(file_.bytes.size())),
-        lists_cut_(file_.songs.size(), false) {
+        lists_cut_(file_.songs.size(), false),
+        block_data_(file_.songs.size()) {
+    for (std::size_t i = 0; i < file_.songs.size(); ++i) {
+      block_data_[i].assign(file_.songs[i].blocks.size(), nullptr);
+    }
+    for (const AyRegion& region : file_.regions) {
+      if (region.kind == AyRegionKind::kBlockData) {
+        block_data_[static_cast<std::size_t>(region.song)][static_cast<std::size_t>(region.block)] =
+            &region;
+      }
+    }
     for (const ReadFinding& finding : read.findings) {
       if (finding.code == ReadFindingCode::kTooManyBlocks && finding.song >= 0 &&
           static_cast<std::size_t>(finding.song) < lists_cut_.size()) {
@@ -236,7 +246,15 @@ class Planner {
     };
     const BlockEntry& entry = block.entry;
     std::int64_t position = block.dataPosition;
-    std::string_view data = block.data;
+    // The bytes of its data region, when that lies in the file; when not, its data pointer
+    // fails and is said below.
+    const AyRegion* region =
+        block_data_[static_cast<std::size_t>(song)][static_cast<std::size_t>(number)];
+    std::string_view data;
+    if (region != nullptr && region->bytes.begin >= 0 && region->bytes.begin <= size_) {
+      data = file_.bytes.substr(static_cast<std::size_t>(region->bytes.begin),
+                                static_cast<std::size_t>(region->bytes.size()));
+    }
     if (entry.offset == 0) {
       Unsayable(song_lines_, where(), "data pointer", "0, which libgme takes for no data",
                 "the " + Bytes(static_cast<std::int64_t>(data.size())) + " from position " +
@@ -336,7 +354,7 @@ class Planner {
   // the gap is left out. Bytes that no tail takes stay what they were: unreferenced, or the
   // ripper text.
   void FindTextTails() {
-    std::vector<ByteRange> used = ReferencedRanges(file_);
+    std::vector<ByteRange> used = RegionRanges();
     for (const AySong& song : file_.songs) {
       for (const AyBlock& block : song.blocks) {
         if (const std::optional<ByteRange> data = UnsignedData(block)) used.push_back(*data);
@@ -430,8 +448,16 @@ class Planner {
     extra_used_.push_back({begin, begin + static_cast<std::int64_t>(core.size())});
   }
 
+  // The bytes of every part of the file the reader read.
+  std::vector<ByteRange> RegionRanges() const {
+    std::vector<ByteRange> ranges;
+    ranges.reserve(file_.regions.size());
+    for (const AyRegion& region : file_.regions) ranges.push_back(region.bytes);
+    return ranges;
+  }
+
   void FindUnreferenced() {
-    std::vector<ByteRange> used = ReferencedRanges(file_);
+    std::vector<ByteRange> used = RegionRanges();
     used.insert(used.end(), extra_used_.begin(), extra_used_.end());
     for (const ByteRange& run : UncoveredRuns(size_, std::move(used))) {
       plan_.unreferenced.push_back(
@@ -558,6 +584,8 @@ class Planner {
   const TextTails tails_said_;
   const std::int64_t size_;
   std::vector<bool> lists_cut_;  // by song: the reader stopped following its list
+  // By song and block: the region of its data, or null for a block that has none.
+  std::vector<std::vector<const AyRegion*>> block_data_;
   UnpackPlan plan_;
   std::vector<UnsayableField> file_lines_;  // the file's own fields, reported first
   std::vector<UnsayableField> song_lines_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -167,6 +168,15 @@ constexpr std::size_t kData0 = 28;
 constexpr std::size_t kList0 = 68;
 constexpr std::size_t kList1 = 82;
 
+// SoundFile() as `patch` changes it.
+template <typename Patch>
+std::string Patched(Patch&& patch) {
+  AyCraft craft;
+  craft.PutBytes(0, SoundFile());
+  patch(craft);
+  return craft.bytes();
+}
+
 TEST(AyReaderTest, SoundFileHasTheExpectedPositions) {
   const AyReadResult read = ReadAyFile(SoundFile());
   ASSERT_TRUE(read.file);
@@ -177,6 +187,97 @@ TEST(AyReaderTest, SoundFileHasTheExpectedPositions) {
   EXPECT_EQ(read.file->author.position, 90);
 }
 
+// A region as the tests write it: "data 122-155 song 0 block 0".
+std::string Described(const AyRegion& region) {
+  static constexpr std::array<const char*, 4> kKinds = {"record", "text", "list", "data"};
+  std::string out = kKinds[static_cast<std::size_t>(region.kind)];
+  out += " " + std::to_string(region.bytes.begin) + "-" + std::to_string(region.bytes.end);
+  if (region.song != ReadFinding::kNone) out += " song " + std::to_string(region.song);
+  if (region.block != ReadFinding::kNone) out += " block " + std::to_string(region.block);
+  return out;
+}
+
+std::vector<std::string> DescribedRegions(const AyFile& file, int song) {
+  std::vector<std::string> out;
+  for (const AyRegion& region : file.regions) {
+    if (region.song == song) out.push_back(Described(region));
+  }
+  return out;
+}
+
+TEST(AyReaderTest, RegionsAreThePartsInTheOrderRead) {
+  const AyReadResult read = ReadAyFile(SoundFile());
+  ASSERT_TRUE(read.file);
+  std::vector<std::string> all;
+  for (const AyRegion& region : read.file->regions) all.push_back(Described(region));
+  EXPECT_EQ(all, (std::vector<std::string>{
+                     "record 0-20", "text 90-99", "text 99-104", "record 20-28",
+                     "text 104-110 song 0", "record 28-42 song 0", "record 56-62 song 0",
+                     "list 68-82 song 0", "data 122-155 song 0 block 0",
+                     "data 155-157 song 0 block 1", "text 110-122 song 1", "record 42-56 song 1",
+                     "record 62-68 song 1", "list 82-90 song 1", "data 157-164 song 1 block 0"}));
+}
+
+// Parts that songs share stand once for each song; a part whose pointer fails has no region,
+// except the data of a block of no bytes, which it has wherever its pointer leads.
+TEST(AyReaderTest, RegionsOfSharedAndBrokenParts) {
+  struct Case {
+    std::string name;
+    std::string bytes;
+    int song;  // whose regions are compared: a song, or kNone for the file's own
+    std::vector<std::string> regions;
+  };
+  const std::string sound = SoundFile();
+  constexpr std::size_t kOffset1 = kList1 + kFieldOffset<&BlockEntry::offset>;
+  constexpr std::size_t kLength1 = kList1 + kFieldOffset<&BlockEntry::length>;
+  const std::vector<Case> cases = {
+      {"a name and block data that songs share",
+       Patched([](AyCraft& c) {
+         c.Point(kTable + 4, 104);
+         c.Point(kOffset1, 122);
+         c.PutWord(kLength1, 33);
+       }),
+       1,
+       {"text 104-110 song 1", "record 42-56 song 1", "record 62-68 song 1", "list 82-90 song 1",
+        "data 122-155 song 1 block 0"}},
+      {"a block of bytes whose pointer leads outside the file",
+       Patched([&](AyCraft& c) { c.Point(kOffset1, static_cast<std::int64_t>(sound.size())); }),
+       1,
+       {"text 110-122 song 1", "record 42-56 song 1", "record 62-68 song 1", "list 82-90 song 1"}},
+      {"a block of no bytes whose pointer leads outside the file",
+       Patched([&](AyCraft& c) {
+         c.PutWord(kLength1, 0);
+         c.Point(kOffset1, static_cast<std::int64_t>(sound.size()) + 5);
+       }),
+       1,
+       {"text 110-122 song 1", "record 42-56 song 1", "record 62-68 song 1", "list 82-90 song 1",
+        "data 169-169 song 1 block 0"}},
+      {"a block list cut by the end of the file, and its blocks' data past the end",
+       Patched([&](AyCraft& c) {
+         c.Point(kData0 + 14 + 12, static_cast<std::int64_t>(sound.size()));
+         c.Put(sound.size(), BlockEntry{0x8000, 40, 0});
+         c.Point(sound.size() + 4, 157);
+       }),
+       1,
+       {"text 110-122 song 1", "record 42-56 song 1", "record 62-68 song 1", "list 164-170 song 1",
+        "data 157-170 song 1 block 0"}},
+      {"an unterminated text and a missing one",
+       Patched([&](AyCraft& c) {
+         c.Point(12, static_cast<std::int64_t>(sound.size()));
+         c.PutBytes(sound.size(), "tail");
+         c.PutWord(14, 0);
+       }),
+       ReadFinding::kNone,
+       {"record 0-20", "text 164-168", "record 20-28"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const AyReadResult read = ReadAyFile(c.bytes);
+    ASSERT_TRUE(read.file);
+    EXPECT_EQ(DescribedRegions(*read.file, c.song), c.regions);
+  }
+}
+
 TEST(AyReaderTest, FindingsTable) {
   struct Case {
     std::string name;
@@ -184,32 +285,26 @@ TEST(AyReaderTest, FindingsTable) {
     std::vector<std::string> findings;
   };
   const std::string sound = SoundFile();
-  const auto patched = [&](auto&& patch) {
-    AyCraft craft;
-    craft.PutBytes(0, sound);
-    patch(craft);
-    return craft.bytes();
-  };
   const std::vector<Case> cases = {
       {"empty", "", {"truncated-header"}},
       {"header cut", sound.substr(0, 19), {"truncated-header"}},
       {"not ZXAYEMUL", "ZXAYEMUX" + sound.substr(8), {"bad-tag"}},
       {"author pointer beyond the end",
-       patched([&](AyCraft& c) { c.Point(12, static_cast<std::int64_t>(sound.size())); }),
+       Patched([&](AyCraft& c) { c.Point(12, static_cast<std::int64_t>(sound.size())); }),
        {"pointer-outside-file"}},
       {"misc pointer negative, before the start",
-       patched([](AyCraft& c) { c.Point(14, -1); }),
+       Patched([](AyCraft& c) { c.Point(14, -1); }),
        {"negative-pointer", "pointer-outside-file"}},
       {"misc pointer negative, into the file",
-       patched([](AyCraft& c) { c.Point(14, 0); }),  // the tag itself: "ZXAYEMUL" has no zero
+       Patched([](AyCraft& c) { c.Point(14, 0); }),  // the tag itself: "ZXAYEMUL" has no zero
        {"negative-pointer"}},
-      {"zero misc pointer", patched([](AyCraft& c) { c.PutWord(14, 0); }), {"null-pointer"}},
-      {"zero name pointer", patched([](AyCraft& c) { c.PutWord(kTable, 0); }), {"null-pointer"}},
+      {"zero misc pointer", Patched([](AyCraft& c) { c.PutWord(14, 0); }), {"null-pointer"}},
+      {"zero name pointer", Patched([](AyCraft& c) { c.PutWord(kTable, 0); }), {"null-pointer"}},
       {"zero data pointer",
-       patched([](AyCraft& c) { c.PutWord(kTable + 2, 0); }),
+       Patched([](AyCraft& c) { c.PutWord(kTable + 2, 0); }),
        {"null-pointer"}},
       {"song table at an odd position",
-       patched([&](AyCraft& c) {
+       Patched([&](AyCraft& c) {
          // A copy of the table at an odd position after the end, its pointers re-aimed.
          const std::size_t at = sound.size() + 1;
          for (std::size_t field = kTable; field < kTable + 8; field += 2) {
@@ -222,17 +317,17 @@ TEST(AyReaderTest, FindingsTable) {
        {"odd-position", "negative-pointer", "negative-pointer", "negative-pointer",
         "negative-pointer"}},
       {"text without its zero byte",
-       patched([&](AyCraft& c) {
+       Patched([&](AyCraft& c) {
          c.Resize(sound.size() + 3).PutBytes(sound.size(), "end");
          c.Point(14, static_cast<std::int64_t>(sound.size()));
        }),
        {"unterminated-text"}},
       {"song data record cut by the end",
-       patched(
+       Patched(
            [&](AyCraft& c) { c.Point(kTable + 2, static_cast<std::int64_t>(sound.size()) - 10); }),
        {"record-past-end"}},
       {"more songs than the table holds",
-       patched([&](AyCraft& c) {
+       Patched([&](AyCraft& c) {
          // The table moved to the last 4 bytes of the file: room for song 0 only.
          const std::size_t at = sound.size();
          for (std::size_t field = kTable; field < kTable + 4; field += 2) {
@@ -243,10 +338,10 @@ TEST(AyReaderTest, FindingsTable) {
        }),
        {"song-count-out-of-range", "negative-pointer", "negative-pointer"}},
       {"first song beyond the last",
-       patched([](AyCraft& c) { c.PutBytes(17, std::string(1, '\x02')); }),
+       Patched([](AyCraft& c) { c.PutBytes(17, std::string(1, '\x02')); }),
        {"first-song-out-of-range"}},
       {"block list without its zero word",
-       patched([&](AyCraft& c) {
+       Patched([&](AyCraft& c) {
          // Song 1's list moved to the last 6 bytes: one entry, then the end of the file.
          const std::size_t at = sound.size() - 6;
          c.Put(at, BlockEntry{0x4000, 0, 0});
@@ -255,13 +350,13 @@ TEST(AyReaderTest, FindingsTable) {
        }),
        {"unterminated-block-list"}},
       {"block longer than the data left",
-       patched([&](AyCraft& c) { c.PutWord(kList1 + 2, 5000); }),
+       Patched([&](AyCraft& c) { c.PutWord(kList1 + 2, 5000); }),
        {"block-past-end"}},
       {"block offset before the start",
-       patched([&](AyCraft& c) { c.Point(kList0 + 4, -100); }),
+       Patched([&](AyCraft& c) { c.Point(kList0 + 4, -100); }),
        {"negative-pointer", "pointer-outside-file"}},
       {"zero block offset",
-       patched([&](AyCraft& c) { c.PutWord(kList0 + 4, 0); }),
+       Patched([&](AyCraft& c) { c.PutWord(kList0 + 4, 0); }),
        {"null-pointer"}},
   };
   for (const Case& c : cases) {
@@ -332,6 +427,16 @@ TEST(AyReaderTest, RipperBytesAreTheGapBeforeTheBlockData) {
   ASSERT_TRUE(read.file);
   EXPECT_EQ(read.file->ripper, "packed by hand");
   EXPECT_EQ(read.file->ripperPosition, static_cast<std::int64_t>(image.value().size() - 18));
+
+  // A text that no zero byte ends runs on over the block data to the end of the file: the gap
+  // still ends the texts that end.
+  AyCraft craft;
+  craft.PutBytes(0, image.value());
+  craft.Point(kFieldOffset<&ModuleHeader::miscPtr>, read.file->ripperPosition + 7);
+  const AyReadResult unterminated = ReadAyFile(craft.bytes());
+  ASSERT_TRUE(unterminated.file);
+  EXPECT_EQ(unterminated.file->misc.bytes, "by handDATA");
+  EXPECT_EQ(unterminated.file->ripper, "packed by hand");
 
   // A gap after the block lists but before any text is not where a ripper text stands.
   const AyReadResult other =

@@ -3,21 +3,17 @@
 #include <algorithm>
 #include <utility>
 
-#include "check/inspect/overlapping_stretches.h"
+#include "check/inspect/overlapping_ranges.h"
 
 namespace kestrune::check {
 namespace {
 
 static_assert(kListedOverlaps == InspectedBlock::kListedShares);
 
-// The address ranges of the players' start-up code: the driver loop that libgme writes at #0000
+// The bytes of memory of the players' start-up code: the driver loop that libgme writes at #0000
 // after loading the blocks, and the interrupt vector #0038, where it writes an EI before the RET
 // that memory was filled with.
-struct AddressRange {
-  std::int64_t begin;
-  std::int64_t end;  // past the last address
-};
-constexpr std::array<AddressRange, 2> kPlayerStub = {{{0x0000, 0x000E}, {0x0038, 0x003A}}};
+constexpr std::array<ByteRange, 2> kPlayerStub = {{{0x0000, 0x000E}, {0x0038, 0x003A}}};
 
 // What a pointer leads to, where the rows of its findings differ by that.
 enum class PointerTarget : std::uint8_t { kNotAPointer, kText, kRecord, kSongTable, kBlockData };
@@ -51,10 +47,6 @@ PointerTarget TargetOf(FindingSubject subject) {
       break;
   }
   return PointerTarget::kNotAPointer;
-}
-
-bool Overlaps(std::int64_t begin, std::int64_t end, AddressRange range) {
-  return begin < range.end && range.begin < end;
 }
 
 // The most findings the inspection adds to the reader's for the file, a song and a block.
@@ -102,6 +94,10 @@ class Inspector {
     CheckText(file.author, Finding::kNone, FindingSubject::kAuthor);
     CheckText(file.misc, Finding::kNone, FindingSubject::kMisc);
     in_.songs.resize(file.songs.size());
+    for (std::size_t i = 0; i < file.songs.size(); ++i) {
+      in_.songs[i].blocks.resize(file.songs[i].blocks.size());
+    }
+    MeasureLoads();
     for (std::size_t i = 0; i < file.songs.size(); ++i) InspectSong(static_cast<int>(i));
     FindSharedData();
     FindDataBeyondZxTune();
@@ -166,6 +162,19 @@ class Inspector {
     if (!ascii) Add(FindingKind::kNonAsciiText, text.position, song, Finding::kNone, subject);
   }
 
+  // The bytes each block loads: its data region, cut at address #FFFF. A block without one loads
+  // nothing.
+  void MeasureLoads() {
+    const AyFile& file = *in_.read.file;
+    for (const AyRegion& region : file.regions) {
+      if (region.kind != AyRegionKind::kBlockData) continue;
+      const auto song = static_cast<std::size_t>(region.song);
+      const auto block = static_cast<std::size_t>(region.block);
+      in_.songs[song].blocks[block].loaded = std::min<std::int64_t>(
+          region.bytes.size(), kAddressSpaceSize - file.songs[song].blocks[block].entry.address);
+    }
+  }
+
   void InspectSong(int index) {
     const AySong& song = in_.read.file->songs[static_cast<std::size_t>(index)];
     InspectedSong& inspected = in_.songs[static_cast<std::size_t>(index)];
@@ -201,7 +210,6 @@ class Inspector {
     } else if (song.blockListPosition && song.blocks.empty() && song.blockListTerminated) {
       Add(FindingKind::kNoBlocks, *song.blockListPosition, index);
     }
-    inspected.blocks.resize(song.blocks.size());
     inspected.libgmeBlocks = song.blocks.size();
     bool libgme_stopped = list_refused;  // a refused song loads no block
     for (std::size_t j = 0; j < song.blocks.size(); ++j) {
@@ -209,8 +217,6 @@ class Inspector {
       const int number = static_cast<int>(j);
       const std::int64_t address = block.entry.address;
       const std::int64_t length = block.entry.length;
-      inspected.blocks[j].loaded = std::min<std::int64_t>(
-          static_cast<std::int64_t>(block.data.size()), kAddressSpaceSize - address);
       if (length == 0 && block.dataPosition == size) {
         Add(FindingKind::kEmptyBlockAtEnd, block.entryPosition + kFieldOffset<&BlockEntry::offset>,
             index, number, FindingSubject::kBlockDataPointer);
@@ -219,10 +225,9 @@ class Inspector {
         Add(FindingKind::kBlockPastAddressSpace,
             block.entryPosition + kFieldOffset<&BlockEntry::length>, index, number);
       }
-      const std::int64_t loaded_end = address + inspected.blocks[j].loaded;
-      if (address < loaded_end &&
-          std::any_of(kPlayerStub.begin(), kPlayerStub.end(),
-                      [&](AddressRange range) { return Overlaps(address, loaded_end, range); })) {
+      const ByteRange loaded{address, address + inspected.blocks[j].loaded};
+      if (std::any_of(kPlayerStub.begin(), kPlayerStub.end(),
+                      [&](const ByteRange& stub) { return loaded.Overlaps(stub); })) {
         Add(FindingKind::kBlockUnderPlayerStub, block.entryPosition, index, number);
       }
       // libgme looks for the next entry only when 8 bytes follow this one.
@@ -245,10 +250,10 @@ class Inspector {
     for (std::size_t j = 0; j < song.blocks.size(); ++j) {
       const std::int64_t begin = song.blocks[j].entry.address;
       const std::int64_t loaded = inspected.blocks[j].loaded;
-      if (loaded > 0) spans.push_back({begin, begin + loaded, static_cast<int>(j)});
+      if (loaded > 0) spans.push_back({{begin, begin + loaded}, static_cast<int>(j)});
     }
     std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) {
-      return a.begin != b.begin ? a.begin < b.begin : a.block < b.block;
+      return a.memory.begin != b.memory.begin ? a.memory.begin < b.memory.begin : a.block < b.block;
     });
     constexpr std::int64_t kCell = kAddressSpaceSize / kMemoryMapCells;
     std::array<std::uint16_t, kMemoryMapCells> covered{};  // bytes loaded, at most kCell
@@ -270,8 +275,8 @@ class Inspector {
     std::int64_t union_end = -1;
     int reaching_block = -1;  // the block whose span reaches furthest so far
     for (const Span& span : spans) {
-      if (span.begin < union_end) {
-        add_cells(span.begin, std::min(span.end, union_end), true);
+      if (span.memory.begin < union_end) {
+        add_cells(span.memory.begin, std::min(span.memory.end, union_end), true);
         // Reported on the block that comes later in the list, naming the other.
         const int later = std::max(span.block, reaching_block);
         const int earlier = std::min(span.block, reaching_block);
@@ -281,10 +286,10 @@ class Inspector {
             "block " + std::to_string(later) + " overlaps block " + std::to_string(earlier);
       } else {
         if (union_end > union_begin) add_cells(union_begin, union_end, false);
-        union_begin = span.begin;
+        union_begin = span.memory.begin;
       }
-      if (span.end > union_end) {
-        union_end = span.end;
+      if (span.memory.end > union_end) {
+        union_end = span.memory.end;
         reaching_block = span.block;
       }
     }
@@ -298,23 +303,18 @@ class Inspector {
   }
 
   // Which blocks' data overlap in the file, the others listed in song and block order: the order
-  // in which the stretches are gathered.
+  // of the data regions.
   void FindSharedData() {
-    const AyFile& file = *in_.read.file;
-    stretches_.clear();
+    ranges_.clear();
     refs_.clear();
-    for (std::size_t i = 0; i < file.songs.size(); ++i) {
-      for (std::size_t j = 0; j < file.songs[i].blocks.size(); ++j) {
-        const AyBlock& block = file.songs[i].blocks[j];
-        if (block.data.empty()) continue;
-        stretches_.push_back({block.dataPosition,
-                              block.dataPosition + static_cast<std::int64_t>(block.data.size())});
-        refs_.push_back({static_cast<int>(i), static_cast<int>(j)});
-      }
+    for (const AyRegion& region : in_.read.file->regions) {
+      if (region.kind != AyRegionKind::kBlockData || region.bytes.empty()) continue;
+      ranges_.push_back(region.bytes);
+      refs_.push_back({region.song, region.block});
     }
-    FindOverlappingStretches(stretches_, overlaps_);
+    FindOverlappingRanges(ranges_, overlaps_);
     for (std::size_t k = 0; k < refs_.size(); ++k) {
-      const StretchOverlaps& overlaps = overlaps_[k];
+      const RangeOverlaps& overlaps = overlaps_[k];
       InspectedBlock& block = in_.songs[static_cast<std::size_t>(refs_[k].song)]
                                   .blocks[static_cast<std::size_t>(refs_[k].block)];
       block.sharedCount = overlaps.others;
@@ -324,26 +324,20 @@ class Inspector {
     }
   }
 
+  // The data region that ends farthest past what ZXTune reads, the first of them in song and
+  // block order.
   void FindDataBeyondZxTune() {
-    const AyFile& file = *in_.read.file;
-    std::int64_t farthest = kZxTuneDataLimit;
-    const AyBlock* found = nullptr;
-    BlockRef where;
-    for (std::size_t i = 0; i < file.songs.size(); ++i) {
-      for (std::size_t j = 0; j < file.songs[i].blocks.size(); ++j) {
-        const AyBlock& block = file.songs[i].blocks[j];
-        const std::int64_t end = block.dataPosition + static_cast<std::int64_t>(block.data.size());
-        if (!block.data.empty() && end > farthest) {
-          farthest = end;
-          found = &block;
-          where = {static_cast<int>(i), static_cast<int>(j)};
-        }
+    const AyRegion* found = nullptr;
+    for (const AyRegion& region : in_.read.file->regions) {
+      if (region.kind != AyRegionKind::kBlockData || region.bytes.empty()) continue;
+      if (region.bytes.end > (found != nullptr ? found->bytes.end : kZxTuneDataLimit)) {
+        found = &region;
       }
     }
     if (found == nullptr) return;
-    Finding& finding = Add(FindingKind::kTooLargeForZxTune, found->dataPosition, where.song,
-                           where.block, FindingSubject::kBlockData);
-    finding.detail = "they end at " + std::to_string(farthest);
+    Finding& finding = Add(FindingKind::kTooLargeForZxTune, found->bytes.begin, found->song,
+                           found->block, FindingSubject::kBlockData);
+    finding.detail = "they end at " + std::to_string(found->bytes.end);
   }
 
   // File-wide findings first, then each song's, keeping the order in which they were found.
@@ -414,17 +408,16 @@ class Inspector {
 
   // A block's bytes in memory, and the block's number in its song's list.
   struct Span {
-    std::int64_t begin;
-    std::int64_t end;
+    ByteRange memory;
     int block;
   };
 
   Inspection& in_;
   std::vector<Span> spans_;  // scratch of MapMemory, kept for the next song
   // Scratch of FindSharedData: each block's data in the file, that block, and what overlaps it.
-  std::vector<Stretch> stretches_;
+  std::vector<ByteRange> ranges_;
   std::vector<BlockRef> refs_;
-  std::vector<StretchOverlaps> overlaps_;
+  std::vector<RangeOverlaps> overlaps_;
 };
 
 }  // namespace

@@ -4,7 +4,7 @@
 //
 // Plain library code on the core's reader: no output, no player, bounded work and memory for any
 // input (the reader caps the block entries it follows; every derived table here is linear in the
-// blocks, except the sharing of data, which is linear in the pairs of blocks whose data overlap).
+// reader's regions, except the sharing of data, which takes a logarithm more: overlapping_ranges.h).
 #ifndef KESTRUNE_CHECK_INSPECT_INSPECTION_H_
 #define KESTRUNE_CHECK_INSPECT_INSPECTION_H_
 

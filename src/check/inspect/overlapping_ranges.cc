@@ -1,4 +1,4 @@
-#include "check/inspect/overlapping_stretches.h"
+#include "check/inspect/overlapping_ranges.h"
 
 #include <algorithm>
 #include <limits>
@@ -6,11 +6,11 @@
 namespace kestrune::check {
 namespace {
 
-// The distinct stretches, ordered by begin then end, each with its members in index order.
+// The distinct ranges, ordered by begin then end, each with its members in index order.
 struct Group {
-  Stretch stretch;
+  ByteRange range;
   std::vector<std::size_t> members;
-  // The lowest indices of all stretches that overlap it (its own members included), up to one
+  // The lowest indices of all ranges that overlap it (its own members included), up to one
   // more than are listed, as a member does not list itself.
   std::vector<std::size_t> lowest;
 };
@@ -18,14 +18,14 @@ struct Group {
 constexpr std::int64_t kInactive = std::numeric_limits<std::int64_t>::min();
 
 // The ends of the groups still collecting, in a tree of maxima over the groups' order: the groups
-// that overlap a stretch are those before the first that begins at or past its end, whose end
+// that overlap a range are those before the first that begins at or past its end, whose end
 // lies past its begin; each is found in logarithmic time and leaves the tree once it is full.
 class OpenGroups {
  public:
   explicit OpenGroups(const std::vector<Group>& groups) {
     while (leaves_ < groups.size()) leaves_ *= 2;
     max_end_.assign(2 * leaves_, kInactive);
-    for (std::size_t g = 0; g < groups.size(); ++g) max_end_[leaves_ + g] = groups[g].stretch.end;
+    for (std::size_t g = 0; g < groups.size(); ++g) max_end_[leaves_ + g] = groups[g].range.end;
     for (std::size_t node = leaves_ - 1; node > 0; --node) Update(node);
   }
 
@@ -61,50 +61,49 @@ class OpenGroups {
 
 }  // namespace
 
-void FindOverlappingStretches(const std::vector<Stretch>& stretches,
-                              std::vector<StretchOverlaps>& out) {
-  out.assign(stretches.size(), StretchOverlaps{});
-  if (stretches.size() < 2) return;
-  std::vector<std::size_t> order(stretches.size());
+void FindOverlappingRanges(const std::vector<ByteRange>& ranges, std::vector<RangeOverlaps>& out) {
+  out.assign(ranges.size(), RangeOverlaps{});
+  if (ranges.size() < 2) return;
+  std::vector<std::size_t> order(ranges.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    const Stretch& x = stretches[a];
-    const Stretch& y = stretches[b];
+    const ByteRange& x = ranges[a];
+    const ByteRange& y = ranges[b];
     if (x.begin != y.begin) return x.begin < y.begin;
     if (x.end != y.end) return x.end < y.end;
     return a < b;
   });
   std::vector<Group> groups;
   for (const std::size_t i : order) {
-    const Stretch& s = stretches[i];
-    if (groups.empty() || groups.back().stretch.begin != s.begin ||
-        groups.back().stretch.end != s.end) {
+    const ByteRange& s = ranges[i];
+    if (groups.empty() || groups.back().range.begin != s.begin ||
+        groups.back().range.end != s.end) {
       groups.push_back({s, {}, {}});
     }
     groups.back().members.push_back(i);
   }
 
-  // How many stretches overlap a group: those that begin before its end, less those among them
-  // that end at or before its begin (every stretch ends after it begins).
+  // How many ranges overlap a group: those that begin before its end, less those among them
+  // that end at or before its begin (every range ends after it begins).
   std::vector<std::int64_t> begins, ends;
-  begins.reserve(stretches.size());
-  ends.reserve(stretches.size());
-  for (const Stretch& s : stretches) {
+  begins.reserve(ranges.size());
+  ends.reserve(ranges.size());
+  for (const ByteRange& s : ranges) {
     begins.push_back(s.begin);
     ends.push_back(s.end);
   }
   std::sort(begins.begin(), begins.end());
   std::sort(ends.begin(), ends.end());
 
-  // The lowest overlapping indices: each stretch in index order joins every open group it
+  // The lowest overlapping indices: each range in index order joins every open group it
   // overlaps, so a group's first arrivals are its lowest.
   const std::size_t wanted = kListedOverlaps + 1;
   OpenGroups open(groups);
-  for (std::size_t i = 0; i < stretches.size(); ++i) {
-    const Stretch& s = stretches[i];
+  for (std::size_t i = 0; i < ranges.size(); ++i) {
+    const ByteRange& s = ranges[i];
     const auto limit =
         std::lower_bound(groups.begin(), groups.end(), s.end,
-                         [](const Group& g, std::int64_t end) { return g.stretch.begin < end; });
+                         [](const Group& g, std::int64_t end) { return g.range.begin < end; });
     open.Visit(static_cast<std::size_t>(limit - groups.begin()), s.begin, [&](std::size_t g) {
       groups[g].lowest.push_back(i);
       return groups[g].lowest.size() < wanted;
@@ -113,10 +112,10 @@ void FindOverlappingStretches(const std::vector<Stretch>& stretches,
 
   for (const Group& group : groups) {
     const auto overlapping =
-        (std::lower_bound(begins.begin(), begins.end(), group.stretch.end) - begins.begin()) -
-        (std::upper_bound(ends.begin(), ends.end(), group.stretch.begin) - ends.begin());
+        (std::lower_bound(begins.begin(), begins.end(), group.range.end) - begins.begin()) -
+        (std::upper_bound(ends.begin(), ends.end(), group.range.begin) - ends.begin());
     for (const std::size_t self : group.members) {
-      StretchOverlaps& result = out[self];
+      RangeOverlaps& result = out[self];
       result.others = static_cast<int>(overlapping) - 1;
       for (const std::size_t other : group.lowest) {
         if (result.listed == kListedOverlaps) break;

@@ -1,6 +1,6 @@
-// Which stretches of a file overlap which: small layouts worked out by hand, and many random
-// stretches against a comparison of every pair.
-#include "check/inspect/overlapping_stretches.h"
+// Which ranges of a file overlap which: small layouts worked out by hand, and many random
+// ranges against a comparison of every pair.
+#include "check/inspect/overlapping_ranges.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +12,12 @@
 namespace kestrune::check {
 namespace {
 
-// Every pair compared: what FindOverlappingStretches must give.
-std::vector<StretchOverlaps> EveryPair(const std::vector<Stretch>& stretches) {
-  std::vector<StretchOverlaps> out(stretches.size());
-  for (std::size_t i = 0; i < stretches.size(); ++i) {
-    for (std::size_t j = 0; j < stretches.size(); ++j) {
-      if (i == j || stretches[j].begin >= stretches[i].end ||
-          stretches[i].begin >= stretches[j].end) {
+// Every pair compared: what FindOverlappingRanges must give.
+std::vector<RangeOverlaps> EveryPair(const std::vector<ByteRange>& ranges) {
+  std::vector<RangeOverlaps> out(ranges.size());
+  for (std::size_t i = 0; i < ranges.size(); ++i) {
+    for (std::size_t j = 0; j < ranges.size(); ++j) {
+      if (i == j || ranges[j].begin >= ranges[i].end || ranges[i].begin >= ranges[j].end) {
         continue;
       }
       ++out[i].others;
@@ -28,23 +27,23 @@ std::vector<StretchOverlaps> EveryPair(const std::vector<Stretch>& stretches) {
   return out;
 }
 
-std::string Describe(const StretchOverlaps& overlaps) {
+std::string Describe(const RangeOverlaps& overlaps) {
   std::string text = std::to_string(overlaps.others) + ":";
   for (std::size_t k = 0; k < overlaps.listed; ++k) text += " " + std::to_string(overlaps.first[k]);
   return text;
 }
 
-std::vector<std::string> Described(const std::vector<StretchOverlaps>& all) {
+std::vector<std::string> Described(const std::vector<RangeOverlaps>& all) {
   std::vector<std::string> out;
-  for (const StretchOverlaps& overlaps : all) out.push_back(Describe(overlaps));
+  for (const RangeOverlaps& overlaps : all) out.push_back(Describe(overlaps));
   return out;
 }
 
-TEST(OverlappingStretchesTest, Layouts) {
+TEST(OverlappingRangesTest, Layouts) {
   struct Case {
     std::string name;
-    std::vector<Stretch> stretches;
-    std::vector<std::string> expected;  // per stretch: how many others, then the first of them
+    std::vector<ByteRange> ranges;
+    std::vector<std::string> expected;  // per range: how many others, then the first of them
   };
   const std::vector<Case> cases = {
       {"none", {}, {}},
@@ -62,28 +61,28 @@ TEST(OverlappingStretchesTest, Layouts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<StretchOverlaps> out;
-    FindOverlappingStretches(c.stretches, out);
+    std::vector<RangeOverlaps> out;
+    FindOverlappingRanges(c.ranges, out);
     EXPECT_EQ(Described(out), c.expected);
-    EXPECT_EQ(Described(out), Described(EveryPair(c.stretches)));
+    EXPECT_EQ(Described(out), Described(EveryPair(c.ranges)));
   }
 }
 
 // Few distinct places and lengths, so that there are many equal, nested and partly overlapping
-// stretches; the same result each time, with memory reused.
-TEST(OverlappingStretchesTest, AsEveryPairCompared) {
+// ranges; the same result each time, with memory reused.
+TEST(OverlappingRangesTest, AsEveryPairCompared) {
   testing::SplitMix64 random(20261224);
-  std::vector<StretchOverlaps> out;
+  std::vector<RangeOverlaps> out;
   for (int round = 0; round < 200; ++round) {
     SCOPED_TRACE(round);
     const auto span = random.Between(1, 60);
-    std::vector<Stretch> stretches(static_cast<std::size_t>(random.Between(0, 120)));
-    for (Stretch& s : stretches) {
+    std::vector<ByteRange> ranges(static_cast<std::size_t>(random.Between(0, 120)));
+    for (ByteRange& s : ranges) {
       s.begin = random.Between(-5, span);
       s.end = s.begin + random.Between(1, span / 3 + 1);
     }
-    FindOverlappingStretches(stretches, out);
-    ASSERT_EQ(Described(out), Described(EveryPair(stretches)));
+    FindOverlappingRanges(ranges, out);
+    ASSERT_EQ(Described(out), Described(EveryPair(ranges)));
   }
 }
 
