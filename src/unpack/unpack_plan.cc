@@ -57,17 +57,7 @@ class Planner {
       : file_(*read.file),
         tails_said_(tails),
         size_(static_cast<std::int64_t>(file_.bytes.size())),
-        lists_cut_(file_.songs.size(), false),
-        block_data_(file_.songs.size()) {
-    for (std::size_t i = 0; i < file_.songs.size(); ++i) {
-      block_data_[i].assign(file_.songs[i].blocks.size(), nullptr);
-    }
-    for (const AyRegion& region : file_.regions) {
-      if (region.kind == AyRegionKind::kBlockData) {
-        block_data_[static_cast<std::size_t>(region.song)][static_cast<std::size_t>(region.block)] =
-            &region;
-      }
-    }
+        lists_cut_(file_.songs.size(), false) {
     for (const ReadFinding& finding : read.findings) {
       if (finding.code == ReadFindingCode::kTooManyBlocks && finding.song >= 0 &&
           static_cast<std::size_t>(finding.song) < lists_cut_.size()) {
@@ -246,15 +236,10 @@ class Planner {
     };
     const BlockEntry& entry = block.entry;
     std::int64_t position = block.dataPosition;
-    // The bytes of its data region, when that lies in the file; when not, its data pointer
-    // fails and is said below.
-    const AyRegion* region =
-        block_data_[static_cast<std::size_t>(song)][static_cast<std::size_t>(number)];
-    std::string_view data;
-    if (region != nullptr && region->bytes.begin >= 0 && region->bytes.begin <= size_) {
-      data = file_.bytes.substr(static_cast<std::size_t>(region->bytes.begin),
-                                static_cast<std::size_t>(region->bytes.size()));
-    }
+    // The bytes the reader found for it (those of its data region, when that lies in the file;
+    // when not, its data pointer fails and is said below). Taken from the block, so that a file
+    // edited after it was read, as kestrune-fix edits one, is planned as it now stands.
+    std::string_view data = block.data;
     if (entry.offset == 0) {
       Unsayable(song_lines_, where(), "data pointer", "0, which libgme takes for no data",
                 "the " + Bytes(static_cast<std::int64_t>(data.size())) + " from position " +
@@ -584,8 +569,6 @@ class Planner {
   const TextTails tails_said_;
   const std::int64_t size_;
   std::vector<bool> lists_cut_;  // by song: the reader stopped following its list
-  // By song and block: the region of its data, or null for a block that has none.
-  std::vector<std::vector<const AyRegion*>> block_data_;
   UnpackPlan plan_;
   std::vector<UnsayableField> file_lines_;  // the file's own fields, reported first
   std::vector<UnsayableField> song_lines_;

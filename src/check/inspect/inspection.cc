@@ -162,16 +162,18 @@ class Inspector {
     if (!ascii) Add(FindingKind::kNonAsciiText, text.position, song, Finding::kNone, subject);
   }
 
-  // The bytes each block loads: its data region, cut at address #FFFF. A block without one loads
-  // nothing.
+  // The bytes each block loads: its data as the reader found them in the file, cut at address
+  // #FFFF. Taken from the blocks rather than the file's regions, so that a file edited after it
+  // was read (as a mend does) is measured as it now stands.
   void MeasureLoads() {
     const AyFile& file = *in_.read.file;
-    for (const AyRegion& region : file.regions) {
-      if (region.kind != AyRegionKind::kBlockData) continue;
-      const auto song = static_cast<std::size_t>(region.song);
-      const auto block = static_cast<std::size_t>(region.block);
-      in_.songs[song].blocks[block].loaded = std::min<std::int64_t>(
-          region.bytes.size(), kAddressSpaceSize - file.songs[song].blocks[block].entry.address);
+    for (std::size_t i = 0; i < file.songs.size(); ++i) {
+      const std::vector<AyBlock>& blocks = file.songs[i].blocks;
+      for (std::size_t j = 0; j < blocks.size(); ++j) {
+        in_.songs[i].blocks[j].loaded =
+            std::min<std::int64_t>(static_cast<std::int64_t>(blocks[j].data.size()),
+                                   kAddressSpaceSize - blocks[j].entry.address);
+      }
     }
   }
 
