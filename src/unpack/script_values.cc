@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/escape.h"
 #include "base/printable.h"
 #include "script/script_line.h"
 
@@ -71,12 +72,7 @@ std::string DescribeTextFaults(const TextFaults& faults) {
 }
 
 std::string SayablePart(std::string_view text) {
-  std::string kept;
-  kept.reserve(text.size());
-  for (const char c : text) {
-    if (c != kCarriageReturn && c != kEndOfInput) kept.push_back(c);
-  }
-  return std::string(TrimBlanks(kept));
+  return std::string(TrimBlanks(Escaped(text, kScriptValueBytes)));
 }
 
 }  // namespace kestrune
