@@ -1,9 +1,9 @@
 #include "base/escape.h"
 
+#include <cstring>
+
 namespace kestrune {
 namespace {
-
-constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 // The length of the well-formed UTF-8 sequence at the start of `text` that encodes a character
 // a terminal shows as text; 0 for any other byte or sequence: C1 controls (U+0080 to U+009F),
@@ -56,37 +56,17 @@ void AppendEscaped(std::string& out, std::string_view bytes, const EscapePolicy&
     out.append(bytes);
     return;
   }
+  // Every byte's text is written whole and the output advanced by its length: no branch on
+  // the form, so a text with many escapes costs little more than a plain one.
   const std::size_t start = out.size();
-  out.resize(start + length);
+  out.resize(start + length + EscapePolicy::kMaxLength);
   char* at = out.data() + start;
   for (const char c : bytes) {
     const auto byte = static_cast<unsigned char>(c);
-    switch (policy.Form(byte)) {
-      case ByteForm::kDropped:
-        break;
-      case ByteForm::kAsIs:
-        *at++ = c;
-        break;
-      case ByteForm::kBackslashed:
-        *at++ = '\\';
-        *at++ = c;
-        break;
-      case ByteForm::kHex:
-        *at++ = '\\';
-        *at++ = 'x';
-        *at++ = kHexDigits[byte >> 4];
-        *at++ = kHexDigits[byte & 15];
-        break;
-      case ByteForm::kCodePoint:
-        *at++ = '\\';
-        *at++ = 'u';
-        *at++ = '0';
-        *at++ = '0';
-        *at++ = kHexDigits[byte >> 4];
-        *at++ = kHexDigits[byte & 15];
-        break;
-    }
+    std::memcpy(at, policy.Text(byte), EscapePolicy::kMaxLength);
+    at += policy.Length(byte);
   }
+  out.resize(start + length);
 }
 
 bool ShownAsText(std::string_view name) {

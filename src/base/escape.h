@@ -22,7 +22,7 @@ enum class ByteForm : std::uint8_t {
 
 class EscapePolicy {
  public:
-  // Every byte as is, then `quote_forms` for the quote and the backslash, `control_form` for the
+  // Every byte as is, then `quote_form` for the quote and the backslash, `control_form` for the
   // bytes below 32 and 127, `high_form` for the bytes from 128 up.
   constexpr EscapePolicy(ByteForm quote_form, ByteForm control_form, ByteForm high_form) {
     for (std::size_t byte = 0; byte < 256; ++byte) {
@@ -30,21 +30,49 @@ class EscapePolicy {
       if (byte < 0x20 || byte == 0x7F) form = control_form;
       if (byte >= 0x80) form = high_form;
       if (byte == '"' || byte == '\\') form = quote_form;
-      lengths_[byte] = static_cast<std::uint8_t>(form);
+      Set(static_cast<unsigned char>(byte), form);
     }
   }
   // The same with `byte` in `form`.
   constexpr EscapePolicy With(unsigned char byte, ByteForm form) const {
     EscapePolicy policy = *this;
-    policy.lengths_[byte] = static_cast<std::uint8_t>(form);
+    policy.Set(byte, form);
     return policy;
   }
 
   constexpr ByteForm Form(unsigned char byte) const { return ByteForm{lengths_[byte]}; }
   constexpr std::size_t Length(unsigned char byte) const { return lengths_[byte]; }
+  // The bytes `byte` stands as, padded to kMaxLength: written whole, then counted by Length.
+  static constexpr std::size_t kMaxLength = 8;
+  constexpr const char* Text(unsigned char byte) const { return texts_[byte].data(); }
 
  private:
+  constexpr void Set(unsigned char byte, ByteForm form) {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    const char hex[2] = {kDigits[byte >> 4], kDigits[byte & 15]};
+    std::array<char, kMaxLength> text{};
+    switch (form) {
+      case ByteForm::kDropped:
+        break;
+      case ByteForm::kAsIs:
+        text = {static_cast<char>(byte)};
+        break;
+      case ByteForm::kBackslashed:
+        text = {'\\', static_cast<char>(byte)};
+        break;
+      case ByteForm::kHex:
+        text = {'\\', 'x', hex[0], hex[1]};
+        break;
+      case ByteForm::kCodePoint:
+        text = {'\\', 'u', '0', '0', hex[0], hex[1]};
+        break;
+    }
+    lengths_[byte] = static_cast<std::uint8_t>(form);
+    texts_[byte] = text;
+  }
+
   std::array<std::uint8_t, 256> lengths_{};
+  std::array<std::array<char, kMaxLength>, 256> texts_{};
 };
 
 // A value of a description script: the script has no escapes, and a CR or a byte 26 would end
