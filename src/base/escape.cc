@@ -40,18 +40,58 @@ std::size_t ShownCharacterLength(std::string_view text) {
   return length;
 }
 
+// Whether the eight bytes at `bytes` all lie in 0x20 to 0x7E: no byte below 0x20 and none
+// above 0x7E, each test exact for every byte below 0x80 and a byte from 0x80 up failing both.
+bool AllPrintableAscii(const char* bytes) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHighs = 0x8080808080808080;
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  const std::uint64_t below_space = (word - kOnes * 0x20) & ~word;
+  const std::uint64_t above_tilde = (word + kOnes * (0x7F - 0x7E)) | word;
+  return ((below_space | above_tilde) & kHighs) == 0;
+}
+
+// Whether the eight bytes at `bytes` are all plain: printable ASCII but the quote and the
+// backslash.
+bool AllPlain(const char* bytes) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHighs = 0x8080808080808080;
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  const auto has_zero = [&](std::uint64_t v) { return (v - kOnes) & ~v; };
+  return AllPrintableAscii(bytes) &&
+         ((has_zero(word ^ (kOnes * '"')) | has_zero(word ^ (kOnes * '\\'))) & kHighs) == 0;
+}
+
 }  // namespace
 
 void AppendEscaped(std::string& out, std::string_view bytes, const EscapePolicy& policy) {
+  const char* const text = bytes.data();
+  const std::size_t size = bytes.size();
+  // Eight bytes at a time where all eight are plain, which every output writes as they are.
+  const bool words = policy.PlainAsIs();
   // The length first, so that the output grows once; a text of bytes that all stand as they are
   // (the common case) is copied whole.
   std::size_t length = 0;
   std::size_t changed = 0;
-  for (const char c : bytes) {
-    const std::size_t one = policy.Length(static_cast<unsigned char>(c));
-    length += one;
-    changed |= one ^ 1;
+  std::size_t at = 0;
+  const auto count = [&](std::size_t end) {
+    for (; at < end; ++at) {
+      const std::size_t one = policy.Length(static_cast<unsigned char>(text[at]));
+      length += one;
+      changed |= one ^ 1;
+    }
+  };
+  for (; at + 8 <= size;) {
+    if (words && AllPlain(text + at)) {
+      length += 8;
+      at += 8;
+    } else {
+      count(at + 8);
+    }
   }
+  count(size);
   if (changed == 0) {
     out.append(bytes);
     return;
@@ -60,18 +100,34 @@ void AppendEscaped(std::string& out, std::string_view bytes, const EscapePolicy&
   // the form, so a text with many escapes costs little more than a plain one.
   const std::size_t start = out.size();
   out.resize(start + length + EscapePolicy::kMaxLength);
-  char* at = out.data() + start;
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    std::memcpy(at, policy.Text(byte), EscapePolicy::kMaxLength);
-    at += policy.Length(byte);
+  char* to = out.data() + start;
+  const auto write = [&](std::size_t end) {
+    for (; at < end; ++at) {
+      const auto byte = static_cast<unsigned char>(text[at]);
+      std::memcpy(to, policy.Text(byte), EscapePolicy::kMaxLength);
+      to += policy.Length(byte);
+    }
+  };
+  at = 0;
+  for (; at + 8 <= size;) {
+    if (words && AllPlain(text + at)) {
+      std::memcpy(to, text + at, 8);
+      to += 8;
+      at += 8;
+    } else {
+      write(at + 8);
+    }
   }
+  write(size);
   out.resize(start + length);
 }
 
 bool ShownAsText(std::string_view name) {
   if (!name.empty() && name.front() == '"') return false;
   for (std::size_t at = 0; at < name.size();) {
+    // Eight bytes at a time while they are all printable ASCII, as most of a name is.
+    while (at + 8 <= name.size() && AllPrintableAscii(name.data() + at)) at += 8;
+    if (at == name.size()) break;
     const auto byte = static_cast<unsigned char>(name[at]);
     if (byte >= 0x20 && byte < 0x7F) {
       ++at;

@@ -45,6 +45,8 @@ class EscapePolicy {
   // The bytes `byte` stands as, padded to kMaxLength: written whole, then counted by Length.
   static constexpr std::size_t kMaxLength = 8;
   constexpr const char* Text(unsigned char byte) const { return texts_[byte].data(); }
+  // Whether every plain byte (printable ASCII but the quote and the backslash) stands as it is.
+  constexpr bool PlainAsIs() const { return plain_as_is_; }
 
  private:
   constexpr void Set(unsigned char byte, ByteForm form) {
@@ -69,10 +71,13 @@ class EscapePolicy {
     }
     lengths_[byte] = static_cast<std::uint8_t>(form);
     texts_[byte] = text;
+    const bool plain = byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\';
+    if (plain && form != ByteForm::kAsIs) plain_as_is_ = false;
   }
 
   std::array<std::uint8_t, 256> lengths_{};
   std::array<std::array<char, kMaxLength>, 256> texts_{};
+  bool plain_as_is_ = true;
 };
 
 // A value of a description script: the script has no escapes, and a CR or a byte 26 would end

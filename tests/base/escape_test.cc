@@ -126,5 +126,27 @@ TEST(EscapeTest, EveryByteOfEveryOutput) {
   }
 }
 
+// One byte among plain ones is escaped as it is alone and a name stands as it is unless that byte
+// is no printable ASCII (or a quote at its start), wherever the byte lies: the plain bytes are
+// looked at eight at a time.
+TEST(EscapeTest, OneByteWhereverItIs) {
+  const EscapePolicy* policies[] = {&kScriptValueBytes, &kTerminalQuoted, &kTerminalQuotedHighAsIs,
+                                    &kTerminalMessage,  &kTerminalLine,   &kJsonString};
+  for (int value = 0; value < 256; ++value) {
+    const std::string alone(1, static_cast<char>(value));
+    for (std::size_t at = 0; at < 19; ++at) {
+      std::string text(19, 'a');
+      text[at] = static_cast<char>(value);
+      SCOPED_TRACE(std::to_string(value) + " at " + std::to_string(at));
+      for (const EscapePolicy* policy : policies) {
+        EXPECT_EQ(Escaped(text, *policy),
+                  std::string(at, 'a') + Escaped(alone, *policy) + std::string(18 - at, 'a'));
+      }
+      const bool printable = value >= 0x20 && value < 0x7F && !(value == '"' && at == 0);
+      EXPECT_EQ(ShownAsText(text), printable);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kestrune
