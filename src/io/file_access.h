@@ -57,6 +57,9 @@ std::string LineEndConversionCommand(const std::string& path);
 // file: the same device and inode, or volume and file index. False when either is missing.
 bool IsSameFile(std::string_view candidate, std::string_view file);
 
+// Whether `path` names a folder, or a link to one. False for a name the system cannot take.
+bool IsFolder(std::string_view path);
+
 struct FileInfo {
   bool regular = false;
   bool directory = false;

@@ -166,4 +166,11 @@ bool IsSameFile(std::string_view candidate, std::string_view file) {
          first.st_ino == second.st_ino;
 }
 
+bool IsFolder(std::string_view path) {
+  const std::string name(path);
+  struct stat info;
+  return name.find('\0') == std::string::npos && ::stat(name.c_str(), &info) == 0 &&
+         S_ISDIR(info.st_mode);
+}
+
 }  // namespace kestrune

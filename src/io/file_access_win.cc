@@ -224,4 +224,11 @@ bool IsSameFile(std::string_view candidate, std::string_view file) {
          first.nFileIndexLow == second.nFileIndexLow;
 }
 
+bool IsFolder(std::string_view path) {
+  Result<std::wstring> wide = WidePath(path, FailureSite::kStatScript);
+  if (!wide.ok()) return false;
+  const DWORD attributes = ::GetFileAttributesW(wide.value().c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 }  // namespace kestrune

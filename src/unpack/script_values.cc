@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "base/escape.h"
+#include "base/printable.h"
 #include "script/script_line.h"
 
 namespace kestrune {
@@ -44,12 +46,7 @@ std::string DescribeTextFaults(const TextFaults& faults) {
 }
 
 std::string SayablePart(std::string_view text) {
-  std::string kept;
-  kept.reserve(text.size());
-  for (const char c : text) {
-    if (c != kCarriageReturn && c != kEndOfInput) kept.push_back(c);
-  }
-  return std::string(TrimBlanks(kept));
+  return std::string(TrimBlanks(Escaped(text, kScriptValueBytes)));
 }
 
 }  // namespace kestrune

@@ -1,6 +1,5 @@
 #include "unpack/unpack_command.h"
 
-#include <filesystem>
 #include <memory>
 #include <new>
 #include <optional>
@@ -13,6 +12,7 @@
 #include "format/ay_reader.h"
 #include "io/file_access.h"
 #include "io/io_failure.h"
+#include "io/whole_file.h"
 #include "unpack/rebuild.h"
 #include "unpack/unpack_plan.h"
 
@@ -29,45 +29,30 @@ std::string AsciiLower(std::string_view text) {
   return lower;
 }
 
-// The report line of a failed file operation, with the system's reason: "kestrune-unpack:
-// cannot read x.ay: No such file or directory."
-std::string IoFailureLine(std::string_view doing, std::string_view path, const Status& status) {
-  const std::string reason = FailureReason(status);
+// The report line of a failed file operation, with its reason: "kestrune-unpack: cannot read
+// x.ay: No such file or directory."
+std::string IoFailureLine(std::string_view doing, std::string_view path,
+                          const std::string& reason) {
   std::string line =
       std::string(kProgram) + std::string(doing) + " " + std::string(path) + ": " + reason;
   if (!reason.empty() && reason.back() != '.') line.push_back('.');
   return line + "\n";
 }
 
-// The whole input, at most kMaxUnpackInputBytes + 1 bytes of it. Opened without blocking, so
-// that a FIFO without a writer cannot hold up the run; only a regular file is read.
-Result<std::string> ReadInput(const std::string& path) {
-  const auto not_regular = [](bool directory) {
-    return Status::Failure(FailureKind::kInOut, 0,
-                           directory ? "it is a folder" : "it is no regular file",
-                           static_cast<std::uint32_t>(FailureSite::kStatScript));
-  };
-  Result<InputFile> file = InputFile::Open(path, true, FailureSite::kOpenScript);
-  if (!file.ok()) {
-    // Windows refuses to open a folder as a file ("Access denied"): say what it is instead.
-    std::error_code error;
-    if (std::filesystem::is_directory(std::filesystem::path(path), error)) return not_regular(true);
-    return std::move(file).status();
+std::string IoFailureLine(std::string_view doing, std::string_view path, const Status& status) {
+  return IoFailureLine(doing, path, FailureReason(status));
+}
+
+// Why the input was not read: the system's own words, or what the input is.
+std::string UnreadableReason(const WholeFile& input) {
+  switch (input.problem) {
+    case WholeFileProblem::kFolder:
+      return "it is a folder";
+    case WholeFileProblem::kNotRegular:
+      return "it is no regular file";
+    default:
+      return FailureReason(input.system);
   }
-  Result<FileInfo> info = file.value().Stat(FailureSite::kStatScript);
-  if (!info.ok()) return std::move(info).status();
-  if (!info.value().regular) return not_regular(info.value().directory);
-  std::string bytes;
-  char buffer[1 << 16];
-  while (static_cast<std::int64_t>(bytes.size()) <= kMaxUnpackInputBytes) {
-    Result<std::size_t> got =
-        file.value().ReadSome(buffer, sizeof buffer, FailureSite::kReadScript);
-    if (!got.ok()) return std::move(got).status();
-    if (got.value() == 0) break;
-    bytes.append(buffer, got.value());
-  }
-  KESTRUNE_RETURN_IF_ERROR(file.value().Close(FailureSite::kCloseScript));
-  return bytes;
 }
 
 void AppendLine(std::string& report, std::string_view line) { report.append(line).push_back('\n'); }
@@ -250,14 +235,17 @@ UnpackOutcome RunUnpackBytes(std::string_view bytes, std::string_view name,
 }
 
 UnpackOutcome RunUnpack(const UnpackOptions& options, UnpackFolder& folder) {
-  Result<std::string> bytes = ReadInput(options.input);
-  if (!bytes.ok()) return {IoFailureLine("cannot read", options.input, bytes.status()), false};
-  if (static_cast<std::int64_t>(bytes.value().size()) > kMaxUnpackInputBytes) {
+  const WholeFile input =
+      ReadWholeFile(options.input, static_cast<std::uint64_t>(kMaxUnpackInputBytes));
+  if (input.problem == WholeFileProblem::kTooLarge) {
     return {std::string(kProgram) + options.input + " is larger than " +
                 std::to_string(kMaxUnpackInputBytes) + " bytes, more than any .ay file\n",
             false};
   }
-  return RunUnpackBytes(bytes.value(), UnpackName(options.input), options, folder);
+  if (!input.ok()) {
+    return {IoFailureLine("cannot read", options.input, UnreadableReason(input)), false};
+  }
+  return RunUnpackBytes(input.bytes, UnpackName(options.input), options, folder);
 }
 
 UnpackOutcome RunUnpackOnDisk(const UnpackOptions& options) {

@@ -1,6 +1,5 @@
 #include "check/inspect/check_input.h"
 
-#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -9,6 +8,7 @@
 #include "builder/pipeline.h"
 #include "cli/report.h"
 #include "io/file_access.h"
+#include "io/whole_file.h"
 
 namespace kestrune::check {
 namespace {
@@ -35,61 +35,11 @@ void InspectInto(FileReport& report, std::string bytes) {
 // Why a file that is no regular file is not read, in the system's manner.
 constexpr std::string_view kNotRegular = "Not a regular file";
 
-// `path` opened as every input is: without waiting on a FIFO or a device, and only when it is a
-// regular file (*not_regular tells that failure from the others).
-Result<InputFile> OpenRegular(const std::string& path, FileInfo* info, bool* not_regular) {
-  Result<InputFile> opened = InputFile::Open(path, /*nonblocking=*/true, FailureSite::kOpenScript);
-  if (!opened.ok()) return opened;
-  const Result<FileInfo> stat = opened.value().Stat(FailureSite::kStatScript);
-  if (!stat.ok()) return stat.status();
-  if (!stat.value().regular) {
-    // A folder, a device or a FIFO: nothing a player would load.
-    *not_regular = true;
-    Status failure = FailUnhandled(kIoAccessDenied, FailureSite::kStatScript);
-    failure.AddHint(IoFailureHint(FailureSite::kStatScript, path, kNotRegular));
-    return failure;
-  }
-  *info = stat.value();
-  return opened;
-}
-
-// The whole file, read to its end; or the failure. The size the system lists is only a first
-// guess (files under /proc list 0): the reading stops at the end or past kMaxFileBytes.
-Result<std::string> ReadWhole(const std::string& path, bool* too_large) {
-  FileInfo info;
-  bool not_regular = false;
-  Result<InputFile> opened = OpenRegular(path, &info, &not_regular);
-  if (!opened.ok()) return std::move(opened).status();
-  InputFile& file = opened.value();
-  if (info.size > kMaxFileBytes) {
-    *too_large = true;
-    return std::string();
-  }
-  // Room for what is listed and a little more, so that a file of the listed size ends with a
-  // read of 0 bytes without growing the buffer.
-  std::string bytes(static_cast<std::size_t>(info.size) + 4096, '\0');
-  std::size_t done = 0;
-  for (;;) {
-    if (done == bytes.size()) {
-      if (done > kMaxFileBytes) {
-        *too_large = true;
-        return std::string();
-      }
-      bytes.resize(std::min<std::size_t>(2 * bytes.size(), kMaxFileBytes + 1));
-    }
-    const Result<std::size_t> got =
-        file.ReadSome(bytes.data() + done, bytes.size() - done, FailureSite::kReadScript);
-    if (!got.ok()) return got.status();
-    if (got.value() == 0) break;
-    done += got.value();
-  }
-  if (done > kMaxFileBytes) {
-    *too_large = true;
-    return std::string();
-  }
-  bytes.resize(done);
-  KESTRUNE_RETURN_IF_ERROR(file.Close(FailureSite::kCloseScript));
-  return bytes;
+// The reason a finding gives for a file that was not read: the system's own words when it gave
+// them ("Permission denied", "Not a directory"), else that it is no regular file.
+std::string UnreadableReason(WholeFileProblem problem, const Status& system) {
+  if (problem == WholeFileProblem::kSystem || !system.ok()) return FailureReason(system);
+  return std::string(kNotRegular);
 }
 
 // The report of a script that kestrune built into `image`, or of its failure.
@@ -134,24 +84,26 @@ FileReport CheckOne(const CheckInput& input) {
     // A script that is no regular file is not read at all, as a file of any other name: the
     // builder would wait on a FIFO for a writer.
     // Any other failure to open it is the builder's to report, as kestrune would.
-    FileInfo info;
-    bool not_regular = false;
-    const Result<InputFile> opened = OpenRegular(input.path, &info, &not_regular);
+    const RegularFile opened = OpenRegularFile(input.path);
+    const bool not_regular =
+        opened.system.ok() && (opened.problem == WholeFileProblem::kFolder ||
+                               opened.problem == WholeFileProblem::kNotRegular);
     if (not_regular) {
       return Failed(input.path, false, FindingKind::kUnreadableFile,
-                    FailureReason(opened.status()));
+                    UnreadableReason(opened.problem, opened.system));
     }
     DiskBlockFiles block_files;
     return ScriptReport(input.path, BuildAyImageFromScript(input.path, block_files));
   }
-  bool too_large = false;
-  Result<std::string> bytes = ReadWhole(input.path, &too_large);
-  if (!bytes.ok()) {
-    // The system's own words for what went wrong: "Permission denied", "Not a directory".
-    return Failed(input.path, false, FindingKind::kUnreadableFile, FailureReason(bytes.status()));
+  WholeFile whole = ReadWholeFile(input.path, kMaxFileBytes);
+  if (whole.problem == WholeFileProblem::kTooLarge) {
+    return Failed(input.path, false, FindingKind::kFileTooLarge, std::string());
   }
-  if (too_large) return Failed(input.path, false, FindingKind::kFileTooLarge, std::string());
-  return CheckBytes(input.path, std::move(bytes).value());
+  if (!whole.ok()) {
+    return Failed(input.path, false, FindingKind::kUnreadableFile,
+                  UnreadableReason(whole.problem, whole.system));
+  }
+  return CheckBytes(input.path, std::move(whole.bytes));
 }
 
 FileReport CheckBytes(std::string path, std::string bytes) {

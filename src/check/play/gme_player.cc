@@ -4,9 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <utility>
+
+#include "check/inspect/check_input.h"
+#include "io/whole_file.h"
 
 namespace kestrune::check {
 
@@ -40,18 +41,13 @@ std::optional<GmePlayer> GmePlayer::Open(std::vector<std::uint8_t> bytes, std::s
 }
 
 std::optional<GmePlayer> GmePlayer::OpenFile(const std::string& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = "cannot open " + path;
-    return std::nullopt;
-  }
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
-  if (in.bad()) {
+  // Read as kestrune-check reads its inputs: no more than it would read.
+  const WholeFile whole = ReadWholeFile(path, kMaxFileBytes);
+  if (!whole.ok()) {
     *error = "cannot read " + path;
     return std::nullopt;
   }
-  return Open(std::move(bytes), error);
+  return Open(std::vector<std::uint8_t>(whole.bytes.begin(), whole.bytes.end()), error);
 }
 
 std::string GmePlayer::SystemName() const {

@@ -3,60 +3,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/escape.h"
+
 namespace kestrune::check {
 namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-bool Printable(unsigned char c) { return c >= 0x20 && c < 0x7F; }
-
-// How a byte stands in a quoted text (kQuoted), a message (kMessage), a line of another
-// program's report (kLine) or a JSON string (kJson): as it is, after a backslash, or as a
-// hexadecimal escape of its code.
-enum class Style { kMessage, kLine, kQuoted, kJson };
-
-template <Style kStyle>
-std::size_t EscapedLength(unsigned char byte) {
-  if ((kStyle == Style::kQuoted || kStyle == Style::kJson) && (byte == '"' || byte == '\\')) {
-    return 2;
-  }
-  if (Printable(byte) || (kStyle == Style::kLine && byte >= 0x80)) return 1;
-  return kStyle == Style::kJson ? 6 : 4;
-}
-
-// Appends `bytes` escaped in `kStyle`: the length counted first, so that the output grows once.
-template <Style kStyle>
-void AppendEscaped(std::string& out, std::string_view bytes) {
-  std::size_t length = 0;
-  for (const char c : bytes) length += EscapedLength<kStyle>(static_cast<unsigned char>(c));
-  const std::size_t start = out.size();
-  out.resize(start + length);
-  char* at = out.data() + start;
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    switch (EscapedLength<kStyle>(byte)) {
-      case 1:
-        *at++ = c;
-        break;
-      case 2:
-        *at++ = '\\';
-        *at++ = c;
-        break;
-      default:
-        *at++ = '\\';
-        if (kStyle == Style::kJson) {
-          *at++ = 'u';
-          *at++ = '0';
-          *at++ = '0';
-        } else {
-          *at++ = 'x';
-        }
-        *at++ = kHexDigits[byte >> 4];
-        *at++ = kHexDigits[byte & 15];
-        break;
-    }
-  }
-}
 
 }  // namespace
 
@@ -90,7 +42,7 @@ void AppendPadded(std::string& out, std::string_view text, std::size_t width) {
 }
 
 void AppendPrintable(std::string& out, std::string_view bytes) {
-  AppendEscaped<Style::kMessage>(out, bytes);
+  AppendEscaped(out, bytes, kTerminalMessage);
 }
 
 void AppendOneLine(std::string& out, std::string_view bytes) {
@@ -104,23 +56,23 @@ void AppendOneLine(std::string& out, std::string_view bytes) {
 }
 
 void AppendWithoutControls(std::string& out, std::string_view bytes) {
-  AppendEscaped<Style::kLine>(out, bytes);
+  AppendEscaped(out, bytes, kTerminalLine);
 }
 
 void AppendQuotedText(std::string& out, std::string_view bytes) {
   out += '"';
-  AppendEscaped<Style::kQuoted>(out, bytes);
+  AppendEscaped(out, bytes, kTerminalQuoted);
   out += '"';
 }
 
 void AppendJsonString(std::string& out, std::string_view bytes) {
   out += '"';
-  AppendEscaped<Style::kJson>(out, bytes);
+  AppendEscaped(out, bytes, kJsonString);
   out += '"';
 }
 
 void AppendJsonEscaped(std::string& out, std::string_view bytes) {
-  AppendEscaped<Style::kJson>(out, bytes);
+  AppendEscaped(out, bytes, kJsonString);
 }
 
 }  // namespace kestrune::check

@@ -264,6 +264,8 @@ TEST_F(UnpackCliTest, FailedFileOperationsGiveTheSystemsReason) {
       {{"missing.ay"}, "kestrune-unpack: cannot read missing.ay: No such file or directory.\n"},
       {{"loop.ay"}, "kestrune-unpack: cannot read loop.ay: Too many levels of symbolic links.\n"},
       {{"secret.ay"}, "kestrune-unpack: cannot read secret.ay: Permission denied.\n"},
+      // A folder the system will not open is still said to be a folder.
+      {{"closed"}, "kestrune-unpack: cannot read closed: it is a folder.\n"},
       // A folder missing on the way, not "Invalid filename".
       {{"tune.ay", "-o", "no/such/folder"},
        "kestrune-unpack: cannot make the folder no/such/folder: No such file or directory.\n" +
