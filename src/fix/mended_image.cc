@@ -221,7 +221,8 @@ class ImageMender {
       }
       std::string text(finding.rule().code);
       text += " at " + std::to_string(finding.position);
-      if (!finding.subject.empty()) text += " (" + std::string(finding.subject) + ")";
+      const std::string_view subject = FindingSubjectText(finding.subject);
+      if (!subject.empty()) text += " (" + std::string(subject) + ")";
       text += finding.kind == FindingKind::kOddPosition ? ": now at an even position"
                                                         : ": now a pointer forward";
       mended_.changes.push_back({PlaceName(finding.song, finding.block), std::move(text)});
