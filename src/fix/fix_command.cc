@@ -13,6 +13,7 @@
 #include "check/inspect/input_walk.h"
 #include "check/jobs/isolated_jobs.h"
 #include "fix/file_mend.h"
+#include "fix/mend_job.h"
 #include "fix/mend_report.h"
 #include "fix/replace_file.h"
 #include "fix/sound_stream.h"
@@ -29,11 +30,6 @@ std::string BaseName(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
-
-#ifdef KESTRUNE_FIX_LIBGME
-// The seconds of each song that libgme plays of both files, where it is built in.
-constexpr int kLibgmeProofSeconds = 3;
-#endif
 
 // Why a child ended without a result, for the report.
 std::string ChildFailure(const check::JobOutcome& outcome) {
@@ -88,37 +84,36 @@ class Run {
       Finish(item);
       return;
     }
-    const MendOptions mend = options_.mend;
     const auto songs = static_cast<long>(input_file.read.file->songs.size());
     Pending* target = &item;
     auto shared_plan = std::make_shared<MendPlan>(std::move(plan));
-    jobs_.Submit(
-        [target, shared_plan, mend]() {
-          PlayerCheck player;
-#ifdef KESTRUNE_FIX_LIBGME
-          player = {LibgmeComparer(kLibgmeProofSeconds), kLibgmeProofSeconds};
-#endif
-          return EncodeMeasured(MeasureAndProve(*target->report.inspection, *shared_plan, mend,
-                                                MachineSoundStreams(mend.search.frameTstates),
-                                                player.compare ? &player : nullptr));
-        },
-        [this, target, shared_plan](check::JobOutcome outcome) {
-          const std::optional<Measured> measured =
-              outcome.kind == check::JobOutcome::Kind::kFinished ? DecodeMeasured(outcome.result)
-                                                                 : std::nullopt;
-          if (!measured) {
-            target->mend.plan = *shared_plan;
-            target->mend.outcome = MendOutcome::kFailed;
-            target->mend.failure = outcome.kind == check::JobOutcome::Kind::kTimedOut
-                                       ? "the emulation did not finish within its time limit"
-                                       : ChildFailure(outcome);
-          } else {
-            target->mend =
-                FinishMend(*target->report.inspection, *shared_plan, *measured, options_.mend);
-          }
-          Finish(*target);
-        },
-        std::chrono::seconds(60 + 60 * songs));
+    const std::chrono::seconds time_limit(60 + 60 * songs);
+    auto done = [this, target, shared_plan](check::JobOutcome outcome) {
+      const std::optional<Measured> measured = outcome.kind == check::JobOutcome::Kind::kFinished
+                                                   ? DecodeMeasured(outcome.result)
+                                                   : std::nullopt;
+      if (!measured) {
+        target->mend.plan = *shared_plan;
+        target->mend.outcome = MendOutcome::kFailed;
+        target->mend.failure = outcome.kind == check::JobOutcome::Kind::kTimedOut
+                                   ? "the emulation did not finish within its time limit"
+                                   : ChildFailure(outcome);
+      } else {
+        target->mend =
+            FinishMend(*target->report.inspection, *shared_plan, *measured, options_.mend);
+      }
+      Finish(*target);
+    };
+    // A fresh run of the program where there is a path to it, so that the proof depends on
+    // the file alone; else a copy of this process.
+    if (!options_.program.empty()) {
+      jobs_.SubmitFresh(MendJobChild(options_.program, *item.report.bytes, options_.mend),
+                        std::move(done), time_limit);
+    } else {
+      jobs_.Submit(
+          [target, mend = options_.mend]() { return MeasureMendJob(*target->report.bytes, mend); },
+          std::move(done), time_limit);
+    }
     Flush();
   }
 
@@ -256,26 +251,20 @@ ParsedFixOptions ParseFixOptions(const std::vector<std::string>& arguments) {
       }
     } else if (word == "--lengths") {
       if (!value(text)) return parsed;
-      if (text == "zero") {
-        options.mend.lengths = LengthChoice::kZero;
-      } else if (text == "all") {
-        options.mend.lengths = LengthChoice::kAll;
-      } else if (text == "none") {
-        options.mend.lengths = LengthChoice::kNone;
-      } else {
+      const auto choice = ChoiceNamed<LengthChoice>(kLengthChoiceNames, text);
+      if (!choice) {
         parsed.error = "--lengths takes zero, all or none, not '" + text + "'";
         return parsed;
       }
+      options.mend.lengths = *choice;
     } else if (word == "--texts") {
       if (!value(text)) return parsed;
-      if (text == "keep") {
-        options.mend.texts = TextChoice::kKeep;
-      } else if (text == "ascii") {
-        options.mend.texts = TextChoice::kAscii;
-      } else {
+      const auto choice = ChoiceNamed<TextChoice>(kTextChoiceNames, text);
+      if (!choice) {
         parsed.error = "--texts takes keep or ascii, not '" + text + "'";
         return parsed;
       }
+      options.mend.texts = *choice;
     } else {
       parsed.error = "unknown option " + word;
       return parsed;

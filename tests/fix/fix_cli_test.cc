@@ -48,6 +48,34 @@ std::string UnmendableFile() {
   return LayOutFile(file, CraftedLayout::kRecordsTextsData);
 }
 
+// A song of length 0 whose code writes the AY's data port (#BFFD) before it ever selects a
+// register at #FFFD: what libgme does with it depends on the register number it left unset.
+std::string DataPortFirstFile() {
+  CraftedFile file;
+  file.author = "x";
+  testing::CraftedSong song;
+  song.name = "x";
+  song.data.songLength = 0;
+  song.points = SongPoints{0x7FF0, 0x8000, 0x8000};
+  // LD BC,#BFFD; LD A,15; OUT (C),A; RET
+  song.blocks.push_back({0x8000, std::string("\x01\xFD\xBF\x3E\x0F\xED\x79\xC9", 8)});
+  file.songs.push_back(song);
+  return LayOutFile(file, CraftedLayout::kRecordsTextsData);
+}
+
+// The text report of the file `name` after its name: its own line and the indented ones after.
+std::string ReportOf(const std::string& output, const std::string& name) {
+  const std::string text = "\n" + output;
+  std::size_t start = text.find("\n" + name + ": ");
+  if (start == std::string::npos) return "";
+  start += 1 + name.size();
+  std::size_t end = text.find('\n', start);
+  while (end != std::string::npos && text.compare(end + 1, 2, "  ") == 0) {
+    end = text.find('\n', end + 1);
+  }
+  return text.substr(start, end == std::string::npos ? end : end - start);
+}
+
 class FixCli : public ::testing::Test {
  protected:
   void SetUp() override { dir_ = kestrune::testing::MakeTemporaryFolder("kestrune-fix-cli"); }
@@ -220,6 +248,35 @@ TEST_F(FixCli, JsonGivesEachFileItsChangesProofsAndWhatWasLeft) {
   const auto quiet = Fix({"--json", "-q", "--dry-run", "tunes"});
   EXPECT_EQ(std::count(quiet.output.begin(), quiet.output.end(), '\n'), 2) << quiet.output;
   EXPECT_EQ(quiet.output.find("c.ay"), std::string::npos);
+}
+
+// The emulation of each file is a fresh run of the program: libgme 0.6.3 reads memory it never
+// set, and in copies of the parent the crafted song crashed it (its assertion in
+// Ay_Apu::write_data_) once the parent had read other files.
+TEST_F(FixCli, AFilesProofIsTheSameWhateverTheRunHolds) {
+  WriteBytes(dir_ / "z.ay", DataPortFirstFile());
+  const std::string alone = ReportOf(Fix({"--dry-run", "z.ay"}).output, "z.ay");
+  ASSERT_NE(alone.find(": would be mended\n"), std::string::npos) << alone;
+  ASSERT_NE(alone.find("\n  proof    song 0: "), std::string::npos) << alone;
+  fs::create_directory(dir_ / "many");
+  for (const std::string name : {"a.ay", "b.ay", "zz.ay"}) {
+    fs::copy_file(dir_ / "z.ay", dir_ / "many" / name);
+  }
+  const fs::path samples = KESTRUNE_SAMPLES_DIR;
+  if (fs::is_directory(samples)) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(samples)) {
+      if (entry.path().extension() == ".ay") {
+        fs::create_symlink(entry.path(), dir_ / "many" / entry.path().filename());
+      }
+    }
+  }
+  for (const std::string jobs : {"1", "4"}) {
+    SCOPED_TRACE("-j " + jobs);
+    const auto run = Fix({"--dry-run", "-j", jobs, "many"});
+    for (const std::string name : {"many/a.ay", "many/b.ay", "many/zz.ay"}) {
+      EXPECT_EQ(ReportOf(run.output, name), alone) << name << "\n" << run.output;
+    }
+  }
 }
 
 TEST_F(FixCli, WrongArgumentsAreUsageErrors) {
