@@ -17,6 +17,7 @@
 #include "fix/mend_report.h"
 #include "fix/replace_file.h"
 #include "fix/sound_stream.h"
+#include "io/file_access.h"
 
 namespace kestrune::fix {
 namespace {
@@ -29,6 +30,19 @@ bool IsFolder(const std::string& path) {
 std::string BaseName(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Where an input goes under -o's folder: its path under the first folder argument it lies in
+// (as the walk joins them), so that a collection keeps its tree; a file named by itself, its
+// name alone.
+std::string PathUnderOutput(const std::string& path, const std::vector<std::string>& folders) {
+  for (const std::string& folder : folders) {
+    const std::string prefix = folder.back() == '/' ? folder : folder + '/';
+    if (path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0) {
+      return path.substr(prefix.size());
+    }
+  }
+  return BaseName(path);
 }
 
 // Why a child ended without a result, for the report.
@@ -54,11 +68,13 @@ struct Pending {
 
 class Run {
  public:
-  Run(const FixOptions& options, const OutputWriter& write, int files_hint)
+  Run(const FixOptions& options, const OutputWriter& write, int files_hint,
+      std::vector<std::string> folders)
       : options_(options),
         write_(write),
         jobs_(options.jobs > 0 ? options.jobs : check::ProcessorCount(), std::chrono::minutes(10)),
-        one_file_output_(!options.output.empty() && files_hint == 1 && !IsFolder(options.output)) {}
+        one_file_output_(!options.output.empty() && files_hint == 1 && !IsFolder(options.output)),
+        folders_(std::move(folders)) {}
 
   void Add(check::CheckInput input) {
     auto& item = *items_.emplace_back(std::make_unique<Pending>());
@@ -143,8 +159,15 @@ class Run {
       return;
     }
     if (options_.output.empty() || (!mended && !nothing)) return;
-    const std::string target =
-        one_file_output_ ? options_.output : options_.output + "/" + BaseName(item.path);
+    std::string target = options_.output;
+    if (!one_file_output_) {
+      const std::string under = PathUnderOutput(item.path, folders_);
+      if (auto failure = MakeFolders(options_.output, FolderOfPath(under))) {
+        item.disposal.failure = options_.output + "/" + under + ": " + *failure;
+        return;
+      }
+      target += "/" + under;
+    }
     const std::string_view bytes =
         mended ? std::string_view(item.mend.image.bytes) : std::string_view(*item.report.bytes);
     if (auto failure = WriteNewFile(target, bytes)) {
@@ -189,6 +212,7 @@ class Run {
   const OutputWriter& write_;
   check::IsolatedJobs jobs_;
   const bool one_file_output_;
+  const std::vector<std::string> folders_;  // the arguments that are folders, in their order
   std::deque<std::unique_ptr<Pending>> items_;
   MendTally tally_;
   bool all_good_ = true;
@@ -295,8 +319,9 @@ std::string FixHelpText() {
          "frame, over its length and fade (3 minutes where the length was 0). A file whose\n"
          "proof fails is never written.\n"
          "\n"
-         "  -o OUT           write the mended files there: a file for one input, else a folder;\n"
-         "                   a file with nothing to mend is copied as it is; nothing is replaced\n"
+         "  -o OUT           write the mended files there: a file for one input, else a folder,\n"
+         "                   where a walked file keeps its path under the folder named; a file\n"
+         "                   with nothing to mend is copied as it is; nothing is replaced\n"
          "  --in-place       replace each mended file, keeping the original as FILE.ay.orig\n"
          "  --no-backup      with --in-place: keep no .orig\n"
          "  -n, --dry-run    say what would change, and write nothing (as a run without\n"
@@ -325,7 +350,11 @@ std::optional<std::string> OutputTargetProblem(const FixOptions& options) {
 int RunFix(const FixOptions& options, const OutputWriter& write) {
   // -o names a file only for a single input that is no folder.
   const int files_hint = options.inputs.size() == 1 && !IsFolder(options.inputs.front()) ? 1 : 2;
-  Run run(options, write, files_hint);
+  std::vector<std::string> folders;
+  for (const std::string& input : options.inputs) {
+    if (IsFolder(input)) folders.push_back(input);
+  }
+  Run run(options, write, files_hint, std::move(folders));
   check::WalkInputs(options.inputs, [&](check::CheckInput input) { run.Add(std::move(input)); });
   return run.End();
 }

@@ -101,6 +101,35 @@ std::optional<std::string> ReadAll(int fd) {
 
 }  // namespace
 
+std::optional<std::string> MakeFolders(const std::string& root, const std::string& relative) {
+  int folder = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return Why("cannot open the folder " + root, errno);
+  std::optional<std::string> failure;
+  std::size_t start = 0;
+  while (!failure && start < relative.size()) {
+    std::size_t end = relative.find('/', start);
+    if (end == std::string::npos) end = relative.size();
+    const std::string name = relative.substr(start, end - start);
+    start = end + 1;
+    if (name.empty()) continue;
+    if (mkdirat(folder, name.c_str(), 0777) != 0 && errno != EEXIST) {
+      failure = Why("cannot make the folder " + name, errno);
+      break;
+    }
+    const int next = openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0) {
+      failure = errno == ELOOP || errno == ENOTDIR
+                    ? name + " is taken by a link or a file, and is not followed"
+                    : Why("cannot open the folder " + name, errno);
+      break;
+    }
+    close(folder);
+    folder = next;
+  }
+  close(folder);
+  return failure;
+}
+
 std::optional<std::string> WriteNewFile(const std::string& path, std::string_view bytes) {
   struct stat info {};
   if (lstat(path.c_str(), &info) == 0) return "it exists already, and is not replaced";

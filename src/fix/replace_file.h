@@ -16,6 +16,11 @@ namespace kestrune::fix {
 // linked into place, which never replaces anything. Nothing on success, else why not.
 std::optional<std::string> WriteNewFile(const std::string& path, std::string_view bytes);
 
+// Makes the folders of `relative` ("a/b/", as FolderOfPath gives it; "" for none) under the
+// folder `root`, each where it is missing, never through a symbolic link: a link or a file in
+// their place is refused. Nothing on success, else why not.
+std::optional<std::string> MakeFolders(const std::string& root, const std::string& relative);
+
 // Replaces the regular file `path` by `bytes`, only while it still holds `expected` (what the
 // mend was made from), keeping the original as `backup` (a new name: never replaced) unless
 // `backup` is empty. A symbolic link at `path` is refused, not followed. The new file keeps the

@@ -144,6 +144,32 @@ TEST_F(FixCli, OutputGetsTheMendedFileOrACopyAndReplacesNothing) {
   EXPECT_EQ(ReadBytes(dir_ / "out" / "good.ay"), GoodFile());
 }
 
+TEST_F(FixCli, OutputMirrorsTheWalkedTreeAndFollowsNoLink) {
+  for (const std::string sub : {"a", "b", "c/d"}) {
+    fs::create_directories(dir_ / "tunes" / sub);
+    WriteBytes(dir_ / "tunes" / sub / "x.ay", ZeroLengthFile());
+  }
+  WriteBytes(dir_ / "tunes" / "good.ay", GoodFile());
+  fs::create_directory(dir_ / "out");
+  const auto run = Fix({"tunes/", "-o", "out"});
+  EXPECT_EQ(run.exit_status, 0) << run.output;
+  for (const std::string sub : {"a", "b", "c/d"}) {
+    EXPECT_FALSE(HasFinding(dir_ / "out" / sub / "x.ay", "zero-length")) << sub;
+  }
+  EXPECT_EQ(ReadBytes(dir_ / "out" / "good.ay"), GoodFile());
+  // A folder of the tree that a link takes under -o's folder is not followed.
+  fs::create_directories(dir_ / "out2");
+  fs::create_directory(dir_ / "elsewhere");
+  fs::create_directory_symlink(dir_ / "elsewhere", dir_ / "out2" / "a");
+  const auto linked = Fix({"tunes", "-o", "out2"});
+  EXPECT_EQ(linked.exit_status, 1);
+  EXPECT_NE(linked.output.find("out2/a/x.ay: a is taken by a link or a file, and is not followed"),
+            std::string::npos)
+      << linked.output;
+  EXPECT_TRUE(fs::is_empty(dir_ / "elsewhere"));
+  EXPECT_FALSE(HasFinding(dir_ / "out2" / "b" / "x.ay", "zero-length"));
+}
+
 TEST_F(FixCli, InPlaceKeepsTheOriginalAndRewritesOnlyWhatItMends) {
   WriteBytes(dir_ / "zero.ay", ZeroLengthFile());
   WriteBytes(dir_ / "good.ay", GoodFile());
