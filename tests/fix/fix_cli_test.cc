@@ -2,8 +2,10 @@
 // touches, its reports, its JSON and its exit statuses.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -220,6 +222,61 @@ TEST_F(FixCli, AFileThatChangedSinceItWasReadIsNotReplaced) {
   EXPECT_FALSE(ReplaceFile((dir_ / "tune.ay").string(), "what is there now", "mended", ""));
   EXPECT_EQ(ReadBytes(dir_ / "tune.ay"), "mended");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+// A file system without a rename that never replaces, or without hard links too (FAT, some
+// network shares): the file is put in place all the same, and still nothing is replaced.
+TEST_F(FixCli, WithoutHardLinksFilesArePutInPlaceAndStillReplaceNothing) {
+  PlaceCalls no_rename = SystemPlaceCalls();
+  no_rename.renameNoReplace = [](const char*, const char*) {
+    errno = EINVAL;
+    return -1;
+  };
+  PlaceCalls no_link = no_rename;
+  no_link.link = [](const char*, const char*) {
+    errno = EPERM;
+    return -1;
+  };
+  // Something takes the name between the look and the copy: a link, which is not followed.
+  PlaceCalls taken = no_link;
+  taken.link = [](const char*, const char* to) {
+    ::symlink("taken-target", to);
+    errno = EPERM;
+    return -1;
+  };
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  const auto new_file_bits = static_cast<fs::perms>(0644 & ~mask);
+  const auto only_file = [&](const std::string& name) {
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      if (entry.path().filename() != name) return false;
+    }
+    return true;
+  };
+  for (const PlaceCalls* calls : {&no_rename, &no_link}) {
+    EXPECT_FALSE(WriteNewFile((dir_ / "new.ay").string(), "bytes", *calls));
+    EXPECT_EQ(ReadBytes(dir_ / "new.ay"), "bytes");
+    EXPECT_EQ(fs::status(dir_ / "new.ay").permissions() & fs::perms::all, new_file_bits);
+    const auto again = WriteNewFile((dir_ / "new.ay").string(), "other", *calls);
+    ASSERT_TRUE(again);
+    EXPECT_NE(again->find("exists already"), std::string::npos) << *again;
+    EXPECT_EQ(ReadBytes(dir_ / "new.ay"), "bytes");
+    EXPECT_TRUE(only_file("new.ay"));
+    fs::remove(dir_ / "new.ay");
+  }
+  const auto raced = WriteNewFile((dir_ / "new.ay").string(), "bytes", taken);
+  ASSERT_TRUE(raced);
+  EXPECT_NE(raced->find("exists already"), std::string::npos) << *raced;
+  EXPECT_TRUE(fs::is_symlink(dir_ / "new.ay"));
+  EXPECT_FALSE(fs::exists(dir_ / "taken-target"));
+  EXPECT_TRUE(only_file("new.ay"));
+  fs::remove(dir_ / "new.ay");
+  // In place, the backup is a copy of the original where it cannot be a link.
+  WriteBytes(dir_ / "tune.ay", "original");
+  EXPECT_FALSE(ReplaceFile((dir_ / "tune.ay").string(), "original", "mended",
+                           (dir_ / "tune.ay.orig").string(), no_link));
+  EXPECT_EQ(ReadBytes(dir_ / "tune.ay"), "mended");
+  EXPECT_EQ(ReadBytes(dir_ / "tune.ay.orig"), "original");
 }
 
 TEST_F(FixCli, AFileThatCannotBeMendedIsLeftAndTheRunFails) {
