@@ -1,13 +1,16 @@
 // kestrune-fix end to end: what it writes where (-o, --in-place, --dry-run), what it never
 // touches, its reports, its JSON and its exit statuses.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -277,6 +280,57 @@ TEST_F(FixCli, WithoutHardLinksFilesArePutInPlaceAndStillReplaceNothing) {
                            (dir_ / "tune.ay.orig").string(), no_link));
   EXPECT_EQ(ReadBytes(dir_ / "tune.ay"), "mended");
   EXPECT_EQ(ReadBytes(dir_ / "tune.ay.orig"), "original");
+}
+
+// SIGTERM while a temporary file exists waits until the file is in place: a child process that
+// is sent it at that moment (by the placement calls, which run while the temporary file stands)
+// ends by it afterwards, with the file whole and no temporary file left behind.
+TEST_F(FixCli, SigtermWaitsWhileATemporaryFileExists) {
+  PlaceCalls signalled = SystemPlaceCalls();
+  signalled.renameNoReplace = [](const char* from, const char* to) {
+    ::kill(::getpid(), SIGTERM);
+    return SystemPlaceCalls().renameNoReplace(from, to);
+  };
+  signalled.link = [](const char* from, const char* to) {
+    ::kill(::getpid(), SIGTERM);
+    return SystemPlaceCalls().link(from, to);
+  };
+  const auto in_child = [](const std::function<void()>& work) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      work();
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return status;
+  };
+  const std::string big(1 << 20, 'm');
+  int status = in_child([&] { WriteNewFile((dir_ / "new.ay").string(), big, signalled); });
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_EQ(ReadBytes(dir_ / "new.ay"), big);
+  WriteBytes(dir_ / "tune.ay", "original");
+  status = in_child([&] {
+    ReplaceFile((dir_ / "tune.ay").string(), "original", big, (dir_ / "tune.ay.orig").string(),
+                signalled);
+  });
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_EQ(ReadBytes(dir_ / "tune.ay"), big);
+  EXPECT_EQ(ReadBytes(dir_ / "tune.ay.orig"), "original");
+  // A failed placement (the backup's name is taken) removes the temporary file before it ends.
+  WriteBytes(dir_ / "other.ay", "original");
+  WriteBytes(dir_ / "other.ay.orig", "mine");
+  status = in_child([&] {
+    ReplaceFile((dir_ / "other.ay").string(), "original", big, (dir_ / "other.ay.orig").string(),
+                signalled);
+  });
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_EQ(ReadBytes(dir_ / "other.ay"), "original");
+  EXPECT_EQ(ReadBytes(dir_ / "other.ay.orig"), "mine");
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    EXPECT_EQ(entry.path().filename().string().find(".kestrune-fix-"), std::string::npos)
+        << entry.path();
+  }
 }
 
 TEST_F(FixCli, AFileThatCannotBeMendedIsLeftAndTheRunFails) {
