@@ -41,6 +41,24 @@ std::string Why(std::string_view what, int error) {
 // gives it.
 std::string FolderOf(const std::string& path) { return FolderOfPath(path); }
 
+// Writes `bytes` to the new file `fd` (`what`: "the temporary file"), gives it `mode`, syncs and
+// closes it. Nothing on success, else why not.
+std::optional<std::string> FillAndClose(int fd, std::string_view bytes, mode_t mode,
+                                        const std::string& what) {
+  std::optional<std::string> failure;
+  std::size_t done = 0;
+  while (!failure && done < bytes.size()) {
+    const ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote < 0) failure = Why("cannot write " + what, errno);
+    if (wrote > 0) done += static_cast<std::size_t>(wrote);
+  }
+  if (!failure && fchmod(fd, mode) != 0) failure = Why("cannot set its permissions", errno);
+  if (!failure && fsync(fd) != 0) failure = Why("cannot sync " + what, errno);
+  if (close(fd) != 0 && !failure) failure = Why("cannot close " + what, errno);
+  return failure;
+}
+
 // A temporary file beside `path`, written with `bytes`, synced and closed; its name in `temp`.
 std::optional<std::string> WriteTemporary(const std::string& path, std::string_view bytes,
                                           mode_t mode, std::string& temp) {
@@ -51,17 +69,7 @@ std::optional<std::string> WriteTemporary(const std::string& path, std::string_v
   const int fd = mkstemp(buffer.data());
   if (fd < 0) return Why("cannot create a temporary file beside it", errno);
   temp.assign(buffer.data());
-  std::optional<std::string> failure;
-  std::size_t done = 0;
-  while (!failure && done < bytes.size()) {
-    const ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote < 0) failure = Why("cannot write the temporary file", errno);
-    if (wrote > 0) done += static_cast<std::size_t>(wrote);
-  }
-  if (!failure && fchmod(fd, mode) != 0) failure = Why("cannot set its permissions", errno);
-  if (!failure && fsync(fd) != 0) failure = Why("cannot sync the temporary file", errno);
-  if (close(fd) != 0 && !failure) failure = Why("cannot close the temporary file", errno);
+  const std::optional<std::string> failure = FillAndClose(fd, bytes, mode, "the temporary file");
   if (failure) {
     unlink(temp.c_str());
     temp.clear();
@@ -106,9 +114,10 @@ bool Unsupported(int error) {
          error == EOPNOTSUPP;
 }
 
+constexpr std::string_view kExists = "it exists already, and is not replaced";
+
 std::string PlaceFailure(int error) {
-  return error == EEXIST ? std::string("it exists already, and is not replaced")
-                         : Why("cannot put the file in place", error);
+  return error == EEXIST ? std::string(kExists) : Why("cannot put the file in place", error);
 }
 
 // Writes `bytes` as the new file `path` with `mode`, created only where nothing stands (not even
@@ -117,17 +126,7 @@ std::optional<std::string> CreateExclusive(const std::string& path, std::string_
                                            mode_t mode) {
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd < 0) return PlaceFailure(errno);
-  std::optional<std::string> failure;
-  std::size_t done = 0;
-  while (!failure && done < bytes.size()) {
-    const ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote < 0) failure = Why("cannot write the file", errno);
-    if (wrote > 0) done += static_cast<std::size_t>(wrote);
-  }
-  if (!failure && fchmod(fd, mode) != 0) failure = Why("cannot set its permissions", errno);
-  if (!failure && fsync(fd) != 0) failure = Why("cannot sync the file", errno);
-  if (close(fd) != 0 && !failure) failure = Why("cannot close the file", errno);
+  const std::optional<std::string> failure = FillAndClose(fd, bytes, mode, "the file");
   if (failure) unlink(path.c_str());
   return failure;
 }
@@ -192,7 +191,7 @@ PlaceCalls SystemPlaceCalls() {
 std::optional<std::string> WriteNewFile(const std::string& path, std::string_view bytes,
                                         const PlaceCalls& calls) {
   struct stat info {};
-  if (lstat(path.c_str(), &info) == 0) return "it exists already, and is not replaced";
+  if (lstat(path.c_str(), &info) == 0) return std::string(kExists);
   const SignalsHeld held;
   std::string temp;
   const mode_t mode = NewFileMode();
@@ -235,7 +234,7 @@ std::optional<std::string> ReplaceFile(const std::string& path, std::string_view
   };
   if (!backup.empty()) {
     if (auto failure = LinkOrCopy(path, backup, expected, before.st_mode & 07777, calls)) {
-      return fail(failure->find("exists already") != std::string::npos
+      return fail(*failure == kExists
                       ? "its backup " + backup + " exists already, and is not replaced"
                       : "cannot keep the original as " + backup + ": " + *failure);
     }
