@@ -17,9 +17,6 @@
 #include "cli/process.h"
 
 #if defined(KESTRUNE_CHECK_PLAY) || defined(KESTRUNE_CHECK_LENGTH)
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 #include <optional>
 
@@ -85,32 +82,14 @@ int RunWav(const CheckOptions& options) {
 
 #if defined(KESTRUNE_CHECK_PLAY) || defined(KESTRUNE_CHECK_LENGTH)
 
-// The path by which a child runs this program afresh: Linux names the running program itself;
-// elsewhere the name it was started by, when that is a path.
-std::string ThisProgram(const char* argv0) {
-#ifdef __linux__
-  if (::access("/proc/self/exe", X_OK) == 0) return "/proc/self/exe";
-#endif
-  const std::string name = argv0 != nullptr ? argv0 : "";
-  return name.find('/') != std::string::npos ? name : std::string();
-}
-
 // The child's side of a song job: the job from standard input, its result, in the encoding of
 // its kind, to kSongJobResultFd. Exit status 0 once the result is written, 2 for a job that
 // cannot be read, 4 for a kind this program was built without.
 int RunSongJob() {
   constexpr std::size_t kMaxJobBytes = std::size_t{64} << 20;
-  std::string input;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return 2;
-    if (got == 0) break;
-    input.append(buffer, static_cast<std::size_t>(got));
-    if (input.size() > kMaxJobBytes) return 2;
-  }
-  const std::optional<kestrune::check::SongJob> job = kestrune::check::DecodeSongJob(input);
+  const std::optional<std::string> input = kestrune::check::ReadFreshJobInput(kMaxJobBytes);
+  if (!input) return 2;
+  const std::optional<kestrune::check::SongJob> job = kestrune::check::DecodeSongJob(*input);
   if (!job) return 2;
   std::string result;
   switch (job->kind) {
@@ -141,15 +120,7 @@ int RunSongJob() {
 #endif
     }
   }
-  std::size_t done = 0;
-  while (done < result.size()) {
-    const ssize_t wrote =
-        ::write(kestrune::check::kSongJobResultFd, result.data() + done, result.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return 2;
-    done += static_cast<std::size_t>(wrote);
-  }
-  return 0;
+  return kestrune::check::WriteFreshJobResult(kestrune::check::kSongJobResultFd, result) ? 0 : 2;
 }
 
 #endif
@@ -222,7 +193,7 @@ int main(int argc, char** argv) {
     settings.seconds = options.seconds;
     settings.timeLimit = kestrune::check::ChildTimeLimit(
         options, kestrune::check::kDefaultTimeLimitBase, options.seconds);
-    if (const std::string self = ThisProgram(argv[0]); !self.empty()) {
+    if (const std::string self = kestrune::check::ThisProgramPath(argv[0]); !self.empty()) {
       player.emplace(settings, self, children);
     } else {  // no path to run afresh: a copy of this process plays each song
       player.emplace(settings, kestrune::check::PlaySong, children);
@@ -244,7 +215,7 @@ int main(int argc, char** argv) {
         static_cast<double>(options.windowFrames) / kestrune::kFramesPerSecond;
     const std::chrono::milliseconds limit = kestrune::check::ChildTimeLimit(
         options, kestrune::check::kDefaultLengthTimeLimitBase, window_seconds / 5.0);
-    if (const std::string self = ThisProgram(argv[0]); !self.empty()) {
+    if (const std::string self = kestrune::check::ThisProgramPath(argv[0]); !self.empty()) {
       lengths.emplace(limit, self, job, children);
     } else {  // no path to run afresh: a copy of this process searches each song
       lengths.emplace(

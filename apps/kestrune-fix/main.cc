@@ -5,10 +5,12 @@
 #include <string_view>
 #include <vector>
 
+#include "check/jobs/isolated_jobs.h"
 #include "check/length/length_check.h"
 #include "cli/print_text.h"
 #include "cli/report.h"
 #include "fix/fix_command.h"
+#include "fix/mend_job.h"
 
 #ifdef KESTRUNE_FIX_LIBGME
 #include "check/play/play_check.h"
@@ -43,13 +45,27 @@ int PrintAsked(const std::string& text) {
   return kestrune::PrintAskedFor(text) ? kFixGood : kFixProblem;
 }
 
+// The child's side of a mend job (fix/mend_job.h): exit status 0 once the result is written, 2
+// for a job that cannot be read.
+int RunMendJob(const std::vector<std::string>& arguments) {
+  const auto options = kestrune::fix::ParseMendJobArguments(arguments);
+  const auto bytes = kestrune::check::ReadFreshJobInput(kestrune::fix::kMaxMendJobBytes);
+  if (!options || !bytes) return 2;
+  const std::string result = kestrune::fix::MeasureMendJob(*bytes, *options);
+  return kestrune::check::WriteFreshJobResult(kestrune::fix::kMendJobResultFd, result) ? 0 : 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && argv[1] == kestrune::fix::kMendJobArgument) {
+    return RunMendJob(std::vector<std::string>(argv + 2, argv + argc));
+  }
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const kestrune::fix::ParsedFixOptions parsed = kestrune::fix::ParseFixOptions(arguments);
   if (!parsed.options) return UsageError(parsed.error);
-  const kestrune::fix::FixOptions& options = *parsed.options;
+  kestrune::fix::FixOptions options = *parsed.options;
+  options.program = kestrune::check::ThisProgramPath(argc > 0 ? argv[0] : nullptr);
   switch (options.mode) {
     case kestrune::fix::FixOptions::Mode::kHelp:
       return PrintAsked(kestrune::fix::FixHelpText());

@@ -13,9 +13,11 @@
 #include "check/inspect/input_walk.h"
 #include "check/jobs/isolated_jobs.h"
 #include "fix/file_mend.h"
+#include "fix/mend_job.h"
 #include "fix/mend_report.h"
 #include "fix/replace_file.h"
 #include "fix/sound_stream.h"
+#include "io/file_access.h"
 
 namespace kestrune::fix {
 namespace {
@@ -30,10 +32,18 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-#ifdef KESTRUNE_FIX_LIBGME
-// The seconds of each song that libgme plays of both files, where it is built in.
-constexpr int kLibgmeProofSeconds = 3;
-#endif
+// Where an input goes under -o's folder: its path under the first folder argument it lies in
+// (as the walk joins them), so that a collection keeps its tree; a file named by itself, its
+// name alone.
+std::string PathUnderOutput(const std::string& path, const std::vector<std::string>& folders) {
+  for (const std::string& folder : folders) {
+    const std::string prefix = folder.back() == '/' ? folder : folder + '/';
+    if (path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0) {
+      return path.substr(prefix.size());
+    }
+  }
+  return BaseName(path);
+}
 
 // Why a child ended without a result, for the report.
 std::string ChildFailure(const check::JobOutcome& outcome) {
@@ -58,11 +68,13 @@ struct Pending {
 
 class Run {
  public:
-  Run(const FixOptions& options, const OutputWriter& write, int files_hint)
+  Run(const FixOptions& options, const OutputWriter& write, int files_hint,
+      std::vector<std::string> folders)
       : options_(options),
         write_(write),
         jobs_(options.jobs > 0 ? options.jobs : check::ProcessorCount(), std::chrono::minutes(10)),
-        one_file_output_(!options.output.empty() && files_hint == 1 && !IsFolder(options.output)) {}
+        one_file_output_(!options.output.empty() && files_hint == 1 && !IsFolder(options.output)),
+        folders_(std::move(folders)) {}
 
   void Add(check::CheckInput input) {
     auto& item = *items_.emplace_back(std::make_unique<Pending>());
@@ -88,37 +100,36 @@ class Run {
       Finish(item);
       return;
     }
-    const MendOptions mend = options_.mend;
     const auto songs = static_cast<long>(input_file.read.file->songs.size());
     Pending* target = &item;
     auto shared_plan = std::make_shared<MendPlan>(std::move(plan));
-    jobs_.Submit(
-        [target, shared_plan, mend]() {
-          PlayerCheck player;
-#ifdef KESTRUNE_FIX_LIBGME
-          player = {LibgmeComparer(kLibgmeProofSeconds), kLibgmeProofSeconds};
-#endif
-          return EncodeMeasured(MeasureAndProve(*target->report.inspection, *shared_plan, mend,
-                                                MachineSoundStreams(mend.search.frameTstates),
-                                                player.compare ? &player : nullptr));
-        },
-        [this, target, shared_plan](check::JobOutcome outcome) {
-          const std::optional<Measured> measured =
-              outcome.kind == check::JobOutcome::Kind::kFinished ? DecodeMeasured(outcome.result)
-                                                                 : std::nullopt;
-          if (!measured) {
-            target->mend.plan = *shared_plan;
-            target->mend.outcome = MendOutcome::kFailed;
-            target->mend.failure = outcome.kind == check::JobOutcome::Kind::kTimedOut
-                                       ? "the emulation did not finish within its time limit"
-                                       : ChildFailure(outcome);
-          } else {
-            target->mend =
-                FinishMend(*target->report.inspection, *shared_plan, *measured, options_.mend);
-          }
-          Finish(*target);
-        },
-        std::chrono::seconds(60 + 60 * songs));
+    const std::chrono::seconds time_limit(60 + 60 * songs);
+    auto done = [this, target, shared_plan](check::JobOutcome outcome) {
+      const std::optional<Measured> measured = outcome.kind == check::JobOutcome::Kind::kFinished
+                                                   ? DecodeMeasured(outcome.result)
+                                                   : std::nullopt;
+      if (!measured) {
+        target->mend.plan = *shared_plan;
+        target->mend.outcome = MendOutcome::kFailed;
+        target->mend.failure = outcome.kind == check::JobOutcome::Kind::kTimedOut
+                                   ? "the emulation did not finish within its time limit"
+                                   : ChildFailure(outcome);
+      } else {
+        target->mend =
+            FinishMend(*target->report.inspection, *shared_plan, *measured, options_.mend);
+      }
+      Finish(*target);
+    };
+    // A fresh run of the program where there is a path to it, so that the proof depends on
+    // the file alone; else a copy of this process.
+    if (!options_.program.empty()) {
+      jobs_.SubmitFresh(MendJobChild(options_.program, *item.report.bytes, options_.mend),
+                        std::move(done), time_limit);
+    } else {
+      jobs_.Submit(
+          [target, mend = options_.mend]() { return MeasureMendJob(*target->report.bytes, mend); },
+          std::move(done), time_limit);
+    }
     Flush();
   }
 
@@ -148,8 +159,15 @@ class Run {
       return;
     }
     if (options_.output.empty() || (!mended && !nothing)) return;
-    const std::string target =
-        one_file_output_ ? options_.output : options_.output + "/" + BaseName(item.path);
+    std::string target = options_.output;
+    if (!one_file_output_) {
+      const std::string under = PathUnderOutput(item.path, folders_);
+      if (auto failure = MakeFolders(options_.output, FolderOfPath(under))) {
+        item.disposal.failure = options_.output + "/" + under + ": " + *failure;
+        return;
+      }
+      target += "/" + under;
+    }
     const std::string_view bytes =
         mended ? std::string_view(item.mend.image.bytes) : std::string_view(*item.report.bytes);
     if (auto failure = WriteNewFile(target, bytes)) {
@@ -194,6 +212,7 @@ class Run {
   const OutputWriter& write_;
   check::IsolatedJobs jobs_;
   const bool one_file_output_;
+  const std::vector<std::string> folders_;  // the arguments that are folders, in their order
   std::deque<std::unique_ptr<Pending>> items_;
   MendTally tally_;
   bool all_good_ = true;
@@ -256,26 +275,20 @@ ParsedFixOptions ParseFixOptions(const std::vector<std::string>& arguments) {
       }
     } else if (word == "--lengths") {
       if (!value(text)) return parsed;
-      if (text == "zero") {
-        options.mend.lengths = LengthChoice::kZero;
-      } else if (text == "all") {
-        options.mend.lengths = LengthChoice::kAll;
-      } else if (text == "none") {
-        options.mend.lengths = LengthChoice::kNone;
-      } else {
+      const auto choice = ChoiceNamed<LengthChoice>(kLengthChoiceNames, text);
+      if (!choice) {
         parsed.error = "--lengths takes zero, all or none, not '" + text + "'";
         return parsed;
       }
+      options.mend.lengths = *choice;
     } else if (word == "--texts") {
       if (!value(text)) return parsed;
-      if (text == "keep") {
-        options.mend.texts = TextChoice::kKeep;
-      } else if (text == "ascii") {
-        options.mend.texts = TextChoice::kAscii;
-      } else {
+      const auto choice = ChoiceNamed<TextChoice>(kTextChoiceNames, text);
+      if (!choice) {
         parsed.error = "--texts takes keep or ascii, not '" + text + "'";
         return parsed;
       }
+      options.mend.texts = *choice;
     } else {
       parsed.error = "unknown option " + word;
       return parsed;
@@ -306,8 +319,9 @@ std::string FixHelpText() {
          "frame, over its length and fade (3 minutes where the length was 0). A file whose\n"
          "proof fails is never written.\n"
          "\n"
-         "  -o OUT           write the mended files there: a file for one input, else a folder;\n"
-         "                   a file with nothing to mend is copied as it is; nothing is replaced\n"
+         "  -o OUT           write the mended files there: a file for one input, else a folder,\n"
+         "                   where a walked file keeps its path under the folder named; a file\n"
+         "                   with nothing to mend is copied as it is; nothing is replaced\n"
          "  --in-place       replace each mended file, keeping the original as FILE.ay.orig\n"
          "  --no-backup      with --in-place: keep no .orig\n"
          "  -n, --dry-run    say what would change, and write nothing (as a run without\n"
@@ -336,7 +350,11 @@ std::optional<std::string> OutputTargetProblem(const FixOptions& options) {
 int RunFix(const FixOptions& options, const OutputWriter& write) {
   // -o names a file only for a single input that is no folder.
   const int files_hint = options.inputs.size() == 1 && !IsFolder(options.inputs.front()) ? 1 : 2;
-  Run run(options, write, files_hint);
+  std::vector<std::string> folders;
+  for (const std::string& input : options.inputs) {
+    if (IsFolder(input)) folders.push_back(input);
+  }
+  Run run(options, write, files_hint, std::move(folders));
   check::WalkInputs(options.inputs, [&](check::CheckInput input) { run.Add(std::move(input)); });
   return run.End();
 }

@@ -28,6 +28,9 @@ struct FixOptions {
   bool json = false;
   bool quiet = false;  // -q: only files that change or that could not be mended
   int jobs = 0;        // files mended at once; 0: one per processor
+  // The program whose fresh runs do the emulation (check::ThisProgramPath); empty: copies of
+  // this process do it.
+  std::string program;
   MendOptions mend;
 };
 

@@ -2,7 +2,10 @@
 #ifndef KESTRUNE_FIX_MEND_OPTIONS_H_
 #define KESTRUNE_FIX_MEND_OPTIONS_H_
 
+#include <array>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 #include "check/length/song_length.h"
 
@@ -26,6 +29,27 @@ struct MendOptions {
   // The frames the proof compares of a song whose length was 0: 3 minutes.
   std::uint32_t zeroLengthProofFrames = 3 * 60 * kFramesPerSecond;
 };
+
+// The words of the command line for each choice ("zero", "all", "none"; "keep", "ascii"), and
+// back: nothing for another word.
+inline constexpr std::array<std::string_view, 3> kLengthChoiceNames = {"zero", "all", "none"};
+inline constexpr std::array<std::string_view, 2> kTextChoiceNames = {"keep", "ascii"};
+
+inline std::string_view ChoiceName(LengthChoice choice) {
+  return kLengthChoiceNames[static_cast<std::size_t>(choice)];
+}
+inline std::string_view ChoiceName(TextChoice choice) {
+  return kTextChoiceNames[static_cast<std::size_t>(choice)];
+}
+
+template <typename Choice, std::size_t N>
+std::optional<Choice> ChoiceNamed(const std::array<std::string_view, N>& names,
+                                  std::string_view word) {
+  for (std::size_t i = 0; i < N; ++i) {
+    if (names[i] == word) return static_cast<Choice>(i);
+  }
+  return std::nullopt;
+}
 
 }  // namespace kestrune::fix
 

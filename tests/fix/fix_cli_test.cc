@@ -1,11 +1,16 @@
 // kestrune-fix end to end: what it writes where (-o, --in-place, --dry-run), what it never
 // touches, its reports, its JSON and its exit statuses.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -46,6 +51,34 @@ std::string UnmendableFile() {
   CraftedFile file = StepperFile();
   file.author = "a\rb";
   return LayOutFile(file, CraftedLayout::kRecordsTextsData);
+}
+
+// A song of length 0 whose code writes the AY's data port (#BFFD) before it ever selects a
+// register at #FFFD: what libgme does with it depends on the register number it left unset.
+std::string DataPortFirstFile() {
+  CraftedFile file;
+  file.author = "x";
+  testing::CraftedSong song;
+  song.name = "x";
+  song.data.songLength = 0;
+  song.points = SongPoints{0x7FF0, 0x8000, 0x8000};
+  // LD BC,#BFFD; LD A,15; OUT (C),A; RET
+  song.blocks.push_back({0x8000, std::string("\x01\xFD\xBF\x3E\x0F\xED\x79\xC9", 8)});
+  file.songs.push_back(song);
+  return LayOutFile(file, CraftedLayout::kRecordsTextsData);
+}
+
+// The text report of the file `name` after its name: its own line and the indented ones after.
+std::string ReportOf(const std::string& output, const std::string& name) {
+  const std::string text = "\n" + output;
+  std::size_t start = text.find("\n" + name + ": ");
+  if (start == std::string::npos) return "";
+  start += 1 + name.size();
+  std::size_t end = text.find('\n', start);
+  while (end != std::string::npos && text.compare(end + 1, 2, "  ") == 0) {
+    end = text.find('\n', end + 1);
+  }
+  return text.substr(start, end == std::string::npos ? end : end - start);
 }
 
 class FixCli : public ::testing::Test {
@@ -116,6 +149,32 @@ TEST_F(FixCli, OutputGetsTheMendedFileOrACopyAndReplacesNothing) {
   EXPECT_EQ(ReadBytes(dir_ / "out" / "good.ay"), GoodFile());
 }
 
+TEST_F(FixCli, OutputMirrorsTheWalkedTreeAndFollowsNoLink) {
+  for (const std::string sub : {"a", "b", "c/d"}) {
+    fs::create_directories(dir_ / "tunes" / sub);
+    WriteBytes(dir_ / "tunes" / sub / "x.ay", ZeroLengthFile());
+  }
+  WriteBytes(dir_ / "tunes" / "good.ay", GoodFile());
+  fs::create_directory(dir_ / "out");
+  const auto run = Fix({"tunes/", "-o", "out"});
+  EXPECT_EQ(run.exit_status, 0) << run.output;
+  for (const std::string sub : {"a", "b", "c/d"}) {
+    EXPECT_FALSE(HasFinding(dir_ / "out" / sub / "x.ay", "zero-length")) << sub;
+  }
+  EXPECT_EQ(ReadBytes(dir_ / "out" / "good.ay"), GoodFile());
+  // A folder of the tree that a link takes under -o's folder is not followed.
+  fs::create_directories(dir_ / "out2");
+  fs::create_directory(dir_ / "elsewhere");
+  fs::create_directory_symlink(dir_ / "elsewhere", dir_ / "out2" / "a");
+  const auto linked = Fix({"tunes", "-o", "out2"});
+  EXPECT_EQ(linked.exit_status, 1);
+  EXPECT_NE(linked.output.find("out2/a/x.ay: a is taken by a link or a file, and is not followed"),
+            std::string::npos)
+      << linked.output;
+  EXPECT_TRUE(fs::is_empty(dir_ / "elsewhere"));
+  EXPECT_FALSE(HasFinding(dir_ / "out2" / "b" / "x.ay", "zero-length"));
+}
+
 TEST_F(FixCli, InPlaceKeepsTheOriginalAndRewritesOnlyWhatItMends) {
   WriteBytes(dir_ / "zero.ay", ZeroLengthFile());
   WriteBytes(dir_ / "good.ay", GoodFile());
@@ -166,6 +225,112 @@ TEST_F(FixCli, AFileThatChangedSinceItWasReadIsNotReplaced) {
   EXPECT_FALSE(ReplaceFile((dir_ / "tune.ay").string(), "what is there now", "mended", ""));
   EXPECT_EQ(ReadBytes(dir_ / "tune.ay"), "mended");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+// A file system without a rename that never replaces, or without hard links too (FAT, some
+// network shares): the file is put in place all the same, and still nothing is replaced.
+TEST_F(FixCli, WithoutHardLinksFilesArePutInPlaceAndStillReplaceNothing) {
+  PlaceCalls no_rename = SystemPlaceCalls();
+  no_rename.renameNoReplace = [](const char*, const char*) {
+    errno = EINVAL;
+    return -1;
+  };
+  PlaceCalls no_link = no_rename;
+  no_link.link = [](const char*, const char*) {
+    errno = EPERM;
+    return -1;
+  };
+  // Something takes the name between the look and the copy: a link, which is not followed.
+  PlaceCalls taken = no_link;
+  taken.link = [](const char*, const char* to) {
+    ::symlink("taken-target", to);
+    errno = EPERM;
+    return -1;
+  };
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  const auto new_file_bits = static_cast<fs::perms>(0644 & ~mask);
+  const auto only_file = [&](const std::string& name) {
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      if (entry.path().filename() != name) return false;
+    }
+    return true;
+  };
+  for (const PlaceCalls* calls : {&no_rename, &no_link}) {
+    EXPECT_FALSE(WriteNewFile((dir_ / "new.ay").string(), "bytes", *calls));
+    EXPECT_EQ(ReadBytes(dir_ / "new.ay"), "bytes");
+    EXPECT_EQ(fs::status(dir_ / "new.ay").permissions() & fs::perms::all, new_file_bits);
+    const auto again = WriteNewFile((dir_ / "new.ay").string(), "other", *calls);
+    ASSERT_TRUE(again);
+    EXPECT_NE(again->find("exists already"), std::string::npos) << *again;
+    EXPECT_EQ(ReadBytes(dir_ / "new.ay"), "bytes");
+    EXPECT_TRUE(only_file("new.ay"));
+    fs::remove(dir_ / "new.ay");
+  }
+  const auto raced = WriteNewFile((dir_ / "new.ay").string(), "bytes", taken);
+  ASSERT_TRUE(raced);
+  EXPECT_NE(raced->find("exists already"), std::string::npos) << *raced;
+  EXPECT_TRUE(fs::is_symlink(dir_ / "new.ay"));
+  EXPECT_FALSE(fs::exists(dir_ / "taken-target"));
+  EXPECT_TRUE(only_file("new.ay"));
+  fs::remove(dir_ / "new.ay");
+  // In place, the backup is a copy of the original where it cannot be a link.
+  WriteBytes(dir_ / "tune.ay", "original");
+  EXPECT_FALSE(ReplaceFile((dir_ / "tune.ay").string(), "original", "mended",
+                           (dir_ / "tune.ay.orig").string(), no_link));
+  EXPECT_EQ(ReadBytes(dir_ / "tune.ay"), "mended");
+  EXPECT_EQ(ReadBytes(dir_ / "tune.ay.orig"), "original");
+}
+
+// SIGTERM while a temporary file exists waits until the file is in place: a child process that
+// is sent it at that moment (by the placement calls, which run while the temporary file stands)
+// ends by it afterwards, with the file whole and no temporary file left behind.
+TEST_F(FixCli, SigtermWaitsWhileATemporaryFileExists) {
+  PlaceCalls signalled = SystemPlaceCalls();
+  signalled.renameNoReplace = [](const char* from, const char* to) {
+    ::kill(::getpid(), SIGTERM);
+    return SystemPlaceCalls().renameNoReplace(from, to);
+  };
+  signalled.link = [](const char* from, const char* to) {
+    ::kill(::getpid(), SIGTERM);
+    return SystemPlaceCalls().link(from, to);
+  };
+  const auto in_child = [](const std::function<void()>& work) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      work();
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return status;
+  };
+  const std::string big(1 << 20, 'm');
+  int status = in_child([&] { WriteNewFile((dir_ / "new.ay").string(), big, signalled); });
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_EQ(ReadBytes(dir_ / "new.ay"), big);
+  WriteBytes(dir_ / "tune.ay", "original");
+  status = in_child([&] {
+    ReplaceFile((dir_ / "tune.ay").string(), "original", big, (dir_ / "tune.ay.orig").string(),
+                signalled);
+  });
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_EQ(ReadBytes(dir_ / "tune.ay"), big);
+  EXPECT_EQ(ReadBytes(dir_ / "tune.ay.orig"), "original");
+  // A failed placement (the backup's name is taken) removes the temporary file before it ends.
+  WriteBytes(dir_ / "other.ay", "original");
+  WriteBytes(dir_ / "other.ay.orig", "mine");
+  status = in_child([&] {
+    ReplaceFile((dir_ / "other.ay").string(), "original", big, (dir_ / "other.ay.orig").string(),
+                signalled);
+  });
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_EQ(ReadBytes(dir_ / "other.ay"), "original");
+  EXPECT_EQ(ReadBytes(dir_ / "other.ay.orig"), "mine");
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    EXPECT_EQ(entry.path().filename().string().find(".kestrune-fix-"), std::string::npos)
+        << entry.path();
+  }
 }
 
 TEST_F(FixCli, AFileThatCannotBeMendedIsLeftAndTheRunFails) {
@@ -220,6 +385,35 @@ TEST_F(FixCli, JsonGivesEachFileItsChangesProofsAndWhatWasLeft) {
   const auto quiet = Fix({"--json", "-q", "--dry-run", "tunes"});
   EXPECT_EQ(std::count(quiet.output.begin(), quiet.output.end(), '\n'), 2) << quiet.output;
   EXPECT_EQ(quiet.output.find("c.ay"), std::string::npos);
+}
+
+// The emulation of each file is a fresh run of the program: libgme 0.6.3 reads memory it never
+// set, and in copies of the parent the crafted song crashed it (its assertion in
+// Ay_Apu::write_data_) once the parent had read other files.
+TEST_F(FixCli, AFilesProofIsTheSameWhateverTheRunHolds) {
+  WriteBytes(dir_ / "z.ay", DataPortFirstFile());
+  const std::string alone = ReportOf(Fix({"--dry-run", "z.ay"}).output, "z.ay");
+  ASSERT_NE(alone.find(": would be mended\n"), std::string::npos) << alone;
+  ASSERT_NE(alone.find("\n  proof    song 0: "), std::string::npos) << alone;
+  fs::create_directory(dir_ / "many");
+  for (const std::string name : {"a.ay", "b.ay", "zz.ay"}) {
+    fs::copy_file(dir_ / "z.ay", dir_ / "many" / name);
+  }
+  const fs::path samples = KESTRUNE_SAMPLES_DIR;
+  if (fs::is_directory(samples)) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(samples)) {
+      if (entry.path().extension() == ".ay") {
+        fs::create_symlink(entry.path(), dir_ / "many" / entry.path().filename());
+      }
+    }
+  }
+  for (const std::string jobs : {"1", "4"}) {
+    SCOPED_TRACE("-j " + jobs);
+    const auto run = Fix({"--dry-run", "-j", jobs, "many"});
+    for (const std::string name : {"many/a.ay", "many/b.ay", "many/zz.ay"}) {
+      EXPECT_EQ(ReportOf(run.output, name), alone) << name << "\n" << run.output;
+    }
+  }
 }
 
 TEST_F(FixCli, WrongArgumentsAreUsageErrors) {

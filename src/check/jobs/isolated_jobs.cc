@@ -305,4 +305,36 @@ int ProcessorCount() {
   return count > 0 ? static_cast<int>(count) : 1;
 }
 
+std::string ThisProgramPath(const char* argv0) {
+#ifdef __linux__
+  if (::access("/proc/self/exe", X_OK) == 0) return "/proc/self/exe";
+#endif
+  const std::string name = argv0 != nullptr ? argv0 : "";
+  return name.find('/') != std::string::npos ? name : std::string();
+}
+
+std::optional<std::string> ReadFreshJobInput(std::size_t max_bytes) {
+  std::string input;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::nullopt;
+    if (got == 0) return input;
+    input.append(buffer, static_cast<std::size_t>(got));
+    if (input.size() > max_bytes) return std::nullopt;
+  }
+}
+
+bool WriteFreshJobResult(int fd, std::string_view result) {
+  std::size_t done = 0;
+  while (done < result.size()) {
+    const ssize_t wrote = ::write(fd, result.data() + done, result.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return false;
+    done += static_cast<std::size_t>(wrote);
+  }
+  return true;
+}
+
 }  // namespace kestrune::check

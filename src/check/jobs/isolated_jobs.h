@@ -13,7 +13,9 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kestrune::check {
@@ -107,6 +109,17 @@ class IsolatedJobs {
 
 // The number of processors online, at least 1.
 int ProcessorCount();
+
+// The path by which a fresh job runs this program again: Linux names the running program
+// itself; elsewhere the name it was started by (`argv0`), when that is a path. Empty when there
+// is none: the program's jobs then run in copies (Submit).
+std::string ThisProgramPath(const char* argv0);
+
+// The child's side of a fresh job: its input, all of standard input (nothing when it cannot be
+// read or holds more than `max_bytes`) ...
+std::optional<std::string> ReadFreshJobInput(std::size_t max_bytes);
+// ... and its result, all of `result` to `fd`; false when it cannot be written.
+bool WriteFreshJobResult(int fd, std::string_view result);
 
 }  // namespace kestrune::check
 

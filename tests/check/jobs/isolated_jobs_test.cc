@@ -105,7 +105,8 @@ JobOutcome RunFresh(const std::string& script, const std::string& input = {}) {
 
 // A fresh job runs a program anew: its input on standard input, its result from descriptor 3,
 // its standard output nowhere, an environment of the locale alone and, where Linux has it, no
-// address space randomization; a crash and a program that cannot be run are told as for any job.
+// address space randomization; a crash and a program that cannot be run are
+// told as for any job.
 TEST(IsolatedJobsTest, FreshJobs) {
   if (::access("/bin/sh", X_OK) != 0) GTEST_SKIP() << "no /bin/sh to run";
   const std::string input("job\n\0bytes", 11);
