@@ -141,8 +141,12 @@ void IsolatedJobs::SubmitFresh(FreshJob job, Done done, std::chrono::millisecond
   for (std::string& argument : job.arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
   // The locale and nothing else of the caller's environment: no MALLOC_ settings, no LD_ ones.
+  // But one: the C library hands out memory filled with zeros (255 is the complement of the
+  // byte it fills with), so that what a library reads of memory it never set (libgme's
+  // selected AY register) is the same whatever the program allocated before, in every build.
   static char kLocale[] = "LC_ALL=C";
-  char* environment[] = {kLocale, nullptr};
+  static char kZeroedMemory[] = "MALLOC_PERTURB_=255";
+  char* environment[] = {kLocale, kZeroedMemory, nullptr};
   const int result_target = job.resultFd;
   Launch(
       [&](int result_fd) {

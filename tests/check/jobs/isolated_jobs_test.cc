@@ -104,8 +104,8 @@ JobOutcome RunFresh(const std::string& script, const std::string& input = {}) {
 }
 
 // A fresh job runs a program anew: its input on standard input, its result from descriptor 3,
-// its standard output nowhere, an environment of the locale alone and, where Linux has it, no
-// address space randomization; a crash and a program that cannot be run are
+// its standard output nowhere, an environment of the locale and zero-filled memory alone and,
+// where Linux has it, no address space randomization; a crash and a program that cannot be run are
 // told as for any job.
 TEST(IsolatedJobsTest, FreshJobs) {
   if (::access("/bin/sh", X_OK) != 0) GTEST_SKIP() << "no /bin/sh to run";
@@ -117,6 +117,8 @@ TEST(IsolatedJobsTest, FreshJobs) {
   const JobOutcome environment = RunFresh("export -p >&3");
   ::unsetenv("KESTRUNE_TEST_PARENT_ONLY");
   EXPECT_NE(environment.result.find("LC_ALL"), std::string::npos) << environment.result;
+  EXPECT_NE(environment.result.find("MALLOC_PERTURB_='255'"), std::string::npos)
+      << environment.result;
   EXPECT_EQ(environment.result.find("KESTRUNE_TEST_PARENT_ONLY"), std::string::npos);
 #ifdef __linux__
   // Its standard output kept as descriptor 4 before the redirection to the result.
