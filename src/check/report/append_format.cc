@@ -6,11 +6,6 @@
 #include "base/escape.h"
 
 namespace kestrune::check {
-namespace {
-
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-}  // namespace
 
 void AppendGrouped(std::string& out, std::uint64_t value) {
   char digits[32];
