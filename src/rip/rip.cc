@@ -158,12 +158,12 @@ std::uint32_t VerifyWindow(const RipOptions& options, const length::LengthResult
   return std::min(frames, kMaxVerifyFrames);
 }
 
-// Whether the routine first used a byte of RAM in frames `from` to `to` - 1 (from the first
-// call's) of the recording.
+// Whether the routine first used a byte in frames `from` to `to` - 1 (from the first call's) of
+// the recording.
 bool FirstUsesBetween(const RecordedPlay& play, std::uint32_t from, std::uint32_t to) {
-  const auto end = play.firstUse.begin() + kRomBase;
-  return std::any_of(play.firstUse.begin(), end,
-                     [from, to](std::uint32_t use) { return use >= from && use < to; });
+  const auto& frames = play.framesWithNewBytes;
+  const auto first = std::lower_bound(frames.begin(), frames.end(), from);
+  return first != frames.end() && *first < to;
 }
 
 // Frames of each song's recording that a stub without a register must play alike.
@@ -196,18 +196,13 @@ struct Built {
 };
 
 // The plan (with only the registers the file needs), each song's length and the built file, from
-// the recordings traced over `traced` frames from the first call's. Leaves the plan and the
-// lengths in `outcome`.
+// the recordings `plays`, merged into `merged`, traced over `traced` frames from the first call's.
+// Leaves the plan and the lengths in `outcome`.
 Built PlanAndBuild(const RipOptions& options, std::uint16_t entry,
-                   const std::vector<const RecordedPlay*>& plays, std::uint32_t traced,
-                   std::uint32_t songs, RipOutcome& outcome) {
+                   const std::vector<const RecordedPlay*>& plays, const RecordedPlay& merged,
+                   std::uint32_t traced, std::uint32_t songs, RipOutcome& outcome) {
   Built built;
-  MergedSongs merged = MergeSongs(plays, traced);
-  if (!merged.play) {
-    built.refusal = merged.refusal;
-    return built;
-  }
-  PlanResult planned = PlanRip(*merged.play, entry, traced, options.songInit, songs);
+  PlanResult planned = PlanRip(merged, entry, traced, options.songInit, songs);
   if (!planned.plan) {
     built.refusal = planned.refusal;
     return built;
@@ -343,6 +338,8 @@ RipOutcome Rip(const snapshot::Snapshot& snap, const RipOptions& options) {
   const std::uint32_t leastTraced = options.traceFrames - *play.firstCallFrame;
   std::uint32_t traced = leastTraced;
   std::vector<std::uint32_t> windows;
+  // Held to the end: freed early, its megabytes would come back as fresh pages for the recordings.
+  MergedSongs merged;
   Built built;
   // The blocks hold what the routine used in the tracing window; when it first uses more bytes
   // within the verification window, the recordings (which run on through it) are traced again
@@ -351,7 +348,12 @@ RipOutcome Rip(const snapshot::Snapshot& snap, const RipOptions& options) {
     outcome.tracedFrames = *play.firstCallFrame + traced;
     outcome.leastTracedFrames = options.traceFrames;
     outcome.traceExtended = traced > leastTraced;
-    built = PlanAndBuild(options, *finding.entry, plays, traced, songs, outcome);
+    merged = MergeSongs(plays, traced);
+    if (!merged.play) {
+      outcome.refusal = merged.refusal;
+      return outcome;
+    }
+    built = PlanAndBuild(options, *finding.entry, plays, *merged.play, traced, songs, outcome);
     if (!built.refusal.empty()) {
       outcome.refusal = std::move(built.refusal);
       return outcome;
@@ -374,7 +376,7 @@ RipOutcome Rip(const snapshot::Snapshot& snap, const RipOptions& options) {
     traced = needed;
   }
   if (outcome.traceExtended) {
-    outcome.lateBytes = LateBytes(*MergeSongs(plays, traced).play, *outcome.plan, leastTraced);
+    outcome.lateBytes = LateBytes(*merged.play, *outcome.plan, leastTraced);
   }
   const RipPlan& plan = *outcome.plan;
 
