@@ -128,6 +128,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 std::string Hex(unsigned value) { return HexAddress(value); }
 
+TEST(RipFormats, AVersion2Z80Of128KVerifies) {
+  const TestGame game = MakeTestGame(Game(GameKind::kInterrupt, true), LIBSPECTRUM_ID_SNAPSHOT_Z80);
+  const snapshot::SnapshotRead original = snapshot::ReadSnapshot(game.snapshot, "g.z80");
+  ASSERT_TRUE(original.ok) << original.error;
+  const snapshot::SnapshotRead read =
+      snapshot::ReadSnapshot(testing::MakeVersion2Z80(original.snapshot), "v2.z80");
+  ASSERT_TRUE(read.ok) << read.error;
+  const RipOutcome outcome = Rip(read.snapshot, ShortWindows());
+  ASSERT_TRUE(outcome.ok) << outcome.refusal;
+  EXPECT_EQ(outcome.plan->slotPage[3], 4) << "the music's bank, paged in by the handler";
+  EXPECT_EQ(outcome.ay, RipOf(game, "g.z80").ay) << "the same file as from version 3";
+}
+
 TEST(RipRefusals, SayWhy) {
   GameOptions noAy;
   noAy.ay48 = false;

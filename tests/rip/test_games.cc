@@ -256,7 +256,10 @@ TestGame MakeTestGame(const GameOptions& options, libspectrum_id_t type, bool co
   return game;
 }
 
-std::vector<std::uint8_t> MakeVersion1Z80(const snapshot::Snapshot& snap) {
+namespace {
+
+// The 30 bytes every .z80 file starts with; a PC of 0 there says that more header follows.
+std::vector<std::uint8_t> Z80Header(const snapshot::Snapshot& snap, bool version1) {
   const snapshot::Registers& r = snap.registers;
   auto low = [](std::uint16_t v) { return static_cast<std::uint8_t>(v); };
   auto high = [](std::uint16_t v) { return static_cast<std::uint8_t>(v >> 8); };
@@ -267,8 +270,8 @@ std::vector<std::uint8_t> MakeVersion1Z80(const snapshot::Snapshot& snap) {
       high(r[1]),
       low(r[3]),
       high(r[3]),
-      low(r[10]),
-      high(r[10]),
+      version1 ? low(r[10]) : std::uint8_t{0},
+      version1 ? high(r[10]) : std::uint8_t{0},
       low(r[11]),
       high(r[11]),
       low(r[12]),
@@ -291,9 +294,55 @@ std::vector<std::uint8_t> MakeVersion1Z80(const snapshot::Snapshot& snap) {
       static_cast<std::uint8_t>(r[16]),
       static_cast<std::uint8_t>(r[17]),
       static_cast<std::uint8_t>(r[15] & 3)};
+  return file;
+}
+
+// A .z80 block's compression: a run of 5 to 255 bytes, or of 2 or more EDs, as ED ED n b; the
+// byte after a single ED as it is.
+std::vector<std::uint8_t> Z80Compressed(const std::vector<std::uint8_t>& bytes) {
+  std::vector<std::uint8_t> out;
+  for (std::size_t i = 0; i < bytes.size();) {
+    std::size_t run = 1;
+    while (i + run < bytes.size() && bytes[i + run] == bytes[i] && run < 255) ++run;
+    if (run >= 5 || (bytes[i] == 0xED && run >= 2)) {
+      out.insert(out.end(), {0xED, 0xED, static_cast<std::uint8_t>(run), bytes[i]});
+      i += run;
+      continue;
+    }
+    out.push_back(bytes[i]);
+    if (bytes[i++] == 0xED && i < bytes.size()) out.push_back(bytes[i++]);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> MakeVersion1Z80(const snapshot::Snapshot& snap) {
+  std::vector<std::uint8_t> file = Z80Header(snap, true);
   for (int bank : {5, 2, 0}) {
     const auto& bytes = snap.ram[static_cast<std::size_t>(bank)];
     file.insert(file.end(), bytes.begin(), bytes.end());
+  }
+  return file;
+}
+
+std::vector<std::uint8_t> MakeVersion2Z80(const snapshot::Snapshot& snap, bool plus2) {
+  std::vector<std::uint8_t> file = Z80Header(snap, false);
+  const std::uint16_t pc = snap.registers[10];
+  file.insert(file.end(), {23, 0, static_cast<std::uint8_t>(pc), static_cast<std::uint8_t>(pc >> 8),
+                           static_cast<std::uint8_t>(snap.pages128 ? 3 : 0), snap.port7ffd, 0,
+                           static_cast<std::uint8_t>((snap.hasAy ? 4 : 0) | (plus2 ? 0x80 : 0)),
+                           snap.aySelected});
+  file.insert(file.end(), snap.ay.begin(), snap.ay.end());
+  for (std::size_t bank = 0; bank < snapshot::kBankCount; ++bank) {
+    if (snap.ram[bank].empty()) continue;
+    // 128K banks are pages 3 to 10; a 48K machine's #4000, #8000 and #C000 are pages 8, 4 and 5.
+    const int page = snap.pages128 ? static_cast<int>(bank) + 3 : bank == 5 ? 8 : bank == 2 ? 4 : 5;
+    const std::vector<std::uint8_t> packed = Z80Compressed(snap.ram[bank]);
+    file.insert(file.end(),
+                {static_cast<std::uint8_t>(packed.size()),
+                 static_cast<std::uint8_t>(packed.size() >> 8), static_cast<std::uint8_t>(page)});
+    file.insert(file.end(), packed.begin(), packed.end());
   }
   return file;
 }

@@ -65,6 +65,13 @@ TestGame MakeTestGame(const GameOptions& options, libspectrum_id_t type, bool co
 // uncompressed), made by hand: libspectrum writes only version 3. Version 1 says nothing of an AY.
 std::vector<std::uint8_t> MakeVersion1Z80(const snapshot::Snapshot& snap);
 
+// The machine of `snap` (48K or 128K) as a .z80 file of version 2, made by hand: the 30-byte
+// header with PC 0, the 23 bytes after it (PC, the machine, port #7FFD, the AY flag of a 48K
+// machine, the AY's registers) and each RAM bank in a block compressed as the format does.
+// Version 2 numbers the 128K machine 3 (version 3 calls 3 a 48K machine with an M.G.T.); with
+// `plus2` the header's flag for a modified machine makes it a +2.
+std::vector<std::uint8_t> MakeVersion2Z80(const snapshot::Snapshot& snap, bool plus2 = false);
+
 }  // namespace kestrune::testing
 
 #endif  // KESTRUNE_TESTS_RIP_TEST_GAMES_H_
