@@ -76,9 +76,9 @@ std::string FindingsText(const snapshot::Snapshot& snap, const RipOutcome& outco
     if (outcome.traceExtended) {
       text += "tracing window: extended from " + std::to_string(outcome.leastTracedFrames) +
               " to " + std::to_string(outcome.tracedFrames) +
-              " frames, as far as the verification: the play routine first used more bytes "
-              "after " +
-              std::to_string(outcome.leastTracedFrames) + ", " + ListOf(outcome.lateBytes) + "\n";
+              " frames, through the verification, for the bytes the play routine first used "
+              "later: " +
+              ListOf(outcome.lateBytes) + "\n";
     }
     text += "registers set by the stub: " + RegisterList(plan) + "\n";
     for (std::size_t slot = 1; slot < 4; ++slot) {

@@ -125,7 +125,8 @@ std::vector<std::string> LateBytes(const RecordedPlay& play, const RipPlan& plan
   std::partial_sort(late.begin(), late.begin() + static_cast<long>(named), late.end());
   std::vector<std::string> found;
   for (std::size_t i = 0; i < named; ++i) {
-    found.push_back(HexAddress(late[i].second) + " (frame " + std::to_string(late[i].first) + ")");
+    found.push_back(HexAddress(late[i].second) + " (frame " + std::to_string(late[i].first) +
+                    " of play)");
   }
   return found;
 }

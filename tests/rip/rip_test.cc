@@ -229,7 +229,7 @@ TEST(RipTraceWindow, RunsOnThroughTheVerificationForBytesFirstUsedLater) {
   EXPECT_TRUE(BlocksHold(*outcome.plan, game.secondTable));
   EXPECT_FALSE(BlocksHold(*outcome.plan, static_cast<std::uint16_t>(game.secondTable - 0x100)));
   // Named from the earliest: the code that turns to the table, then the table.
-  const std::string frame = " (frame " + std::to_string(testing::kSecondTableFrame) + ")";
+  const std::string frame = " (frame " + std::to_string(testing::kSecondTableFrame) + " of play)";
   ASSERT_FALSE(outcome.lateBytes.empty());
   EXPECT_TRUE(outcome.lateBytes.front().ends_with(frame)) << outcome.lateBytes.front();
   EXPECT_NE(
@@ -255,7 +255,7 @@ TEST(RipTraceWindow, RunsOnThroughTheVerificationForBytesFirstUsedLater) {
   EXPECT_EQ(extended.tracedFrames, 301u);
   const auto fourthNote = static_cast<std::uint16_t>(shortSong.notePointer + 2 + 3);
   ASSERT_FALSE(extended.lateBytes.empty());
-  EXPECT_EQ(extended.lateBytes.front(), Hex(fourthNote) + " (frame 3)");
+  EXPECT_EQ(extended.lateBytes.front(), Hex(fourthNote) + " (frame 3 of play)");
   EXPECT_EQ(extended.ay, RipOf(shortSong, "g.z80").ay) << "as with a window that sees it all";
 }
 
