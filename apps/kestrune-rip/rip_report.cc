@@ -26,6 +26,12 @@ std::string Quoted(std::string_view text) {
   return out + "\"";
 }
 
+std::string ListOf(const std::vector<std::string>& items) {
+  std::string text;
+  for (const std::string& item : items) text += std::string(text.empty() ? "" : ", ") + item;
+  return text;
+}
+
 std::string CallRate(const RipPlan& plan) {
   const auto& calls = plan.callsPerFrame;
   if (calls.size() == 1) {
@@ -67,6 +73,13 @@ std::string FindingsText(const snapshot::Snapshot& snap, const RipOutcome& outco
     const RipPlan& plan = *outcome.plan;
     text += "called: " + CallRate(plan) + ", first in frame " +
             std::to_string(*outcome.firstCallFrame) + " after the snapshot's moment\n";
+    if (outcome.traceExtended) {
+      text += "tracing window: extended from " + std::to_string(outcome.leastTracedFrames) +
+              " to " + std::to_string(outcome.tracedFrames) +
+              " frames, through the verification, for the bytes the play routine first used "
+              "later: " +
+              ListOf(outcome.lateBytes) + "\n";
+    }
     text += "registers set by the stub: " + RegisterList(plan) + "\n";
     for (std::size_t slot = 1; slot < 4; ++slot) {
       if (snap.pages128 && plan.slotPage[slot] >= 0) {
@@ -122,6 +135,12 @@ std::string FindingsJson(const std::string& file, const snapshot::Snapshot& snap
       json += std::string(i ? "," : "") + "{\"file\":" + Quoted(plan.blocks[i].fileName) +
               ",\"address\":" + Quoted(HexAddress(plan.blocks[i].address)) +
               ",\"length\":" + std::to_string(plan.blocks[i].bytes.size()) + "}";
+    }
+    json += "],\"trace_frames\":" + std::to_string(outcome.tracedFrames) +
+            ",\"trace_extended\":" + (outcome.traceExtended ? "true" : "false") +
+            ",\"late_bytes\":[";
+    for (std::size_t i = 0; i < outcome.lateBytes.size(); ++i) {
+      json += std::string(i ? "," : "") + Quoted(outcome.lateBytes[i]);
     }
     json += "],\"init\":" + Quoted(HexAddress(plan.stub.inits.front())) +
             ",\"interrupt\":" + Quoted(HexAddress(plan.stub.interrupt)) +

@@ -29,7 +29,10 @@ void PlayRecorder::Use(std::uint16_t address, std::uint32_t physical) {
     if (fromSp < static_cast<std::uint16_t>(below + 4)) return;
   }
   const std::uint32_t frame = play_.firstCallFrame ? frame_ - *play_.firstCallFrame : 0;
-  if (play_.firstUse[physical] == kNever) play_.firstUse[physical] = frame;
+  if (play_.firstUse[physical] == kNever) {
+    play_.firstUse[physical] = frame;
+    newBytes_ = true;
+  }
   play_.slotPages[address >> 14] |= static_cast<std::uint16_t>(1u << PageOf(physical));
 }
 
@@ -160,6 +163,13 @@ void PlayRecorder::InterruptTaken() {
 }
 
 void PlayRecorder::EndFrame() {
+  if (newBytes_) {
+    // Counted as Use counts them: bytes used before the first call count as frame 0's.
+    const std::uint32_t frame = play_.firstCallFrame ? frame_ - *play_.firstCallFrame : 0;
+    auto& frames = play_.framesWithNewBytes;
+    if (frames.empty() || frames.back() != frame) frames.push_back(frame);
+    newBytes_ = false;
+  }
   if (play_.firstCallFrame) {
     play_.callsPerFrame.push_back(callsThisFrame_);
     play_.sounds.push_back(machine_.lastSound());

@@ -39,6 +39,8 @@ struct RecordedPlay {
   // Per physical byte: the first frame (counted from the first call's frame) the routine used
   // it in, or kNever.
   std::vector<std::uint32_t> firstUse;
+  // The frames (counted so, rising) in which the routine used a byte for the first time.
+  std::vector<std::uint32_t> framesWithNewBytes;
   // Per address slot (#0000, #4000, #8000, #C000): the 16K pages (banks 0-7, ROMs 8-11) seen there
   // by the routine, as bits.
   std::array<std::uint16_t, 4> slotPages{};
@@ -98,6 +100,7 @@ class PlayRecorder : public GameObserver {
   bool inPlay_ = false;       // inside it, and not in an interrupt taken within it
   std::uint16_t callSp_ = 0;  // the current call's SP at entry
   std::uint8_t callsThisFrame_ = 0;
+  bool newBytes_ = false;  // the routine used a byte for the first time in this frame
   RecordedPlay play_;
 };
 

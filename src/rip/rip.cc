@@ -87,53 +87,60 @@ std::string Join(const std::vector<std::string>& items) {
   return text;
 }
 
-// The player's bytes (its blocks' bytes it used) that the game wrote outside the routine up to
-// frame `frame` (from the first call's), and those the routine first used from frame
-// `traceFrames` on, up to `frame`: at most kNamedBytes of each.
-struct ByteFindings {
-  std::vector<std::string> written;
-  std::vector<std::string> late;
-};
-
-ByteFindings FindBytes(const RecordedPlay& play, const RipPlan& plan, std::uint32_t frame,
-                       std::uint32_t traceFrames) {
-  ByteFindings found;
-  const std::uint32_t first = *play.firstCallFrame;
+// A player's byte (one of its blocks' that it used), named by its address in the plan's slots.
+template <typename Named>
+void ForEachUsedByte(const RecordedPlay& play, const RipPlan& plan, Named named) {
   for (std::uint32_t address = 0x4000; address < 65536; ++address) {
     const int page = plan.slotPage[address / 16384];
     if (page < 0 || page >= 8) continue;
     const std::uint32_t physical = static_cast<std::uint32_t>(page) * 16384 + address % 16384;
-    const std::uint32_t use = play.firstUse[physical];
-    if (use == kNever) continue;
-    if (use >= traceFrames && use <= frame && found.late.size() < kNamedBytes) {
-      found.late.push_back(HexAddress(address) + " (frame " + std::to_string(use) + ")");
-    }
+    if (play.firstUse[physical] != kNever) named(static_cast<std::uint16_t>(address), physical);
+  }
+}
+
+// The player's bytes that the game wrote outside the routine up to frame `frame` (from the first
+// call's): at most kNamedBytes.
+std::vector<std::string> WrittenBytes(const RecordedPlay& play, const RipPlan& plan,
+                                      std::uint32_t frame) {
+  std::vector<std::string> found;
+  const std::uint32_t first = *play.firstCallFrame;
+  ForEachUsedByte(play, plan, [&](std::uint16_t address, std::uint32_t physical) {
     const OutsideWrite& write = play.outsideWrites[physical];
-    if (write.frame != kNever && write.frame - first <= frame &&
-        found.written.size() < kNamedBytes) {
-      found.written.push_back(HexAddress(address) + " from " + HexAddress(write.pc) + " (frame " +
-                              std::to_string(write.frame - first) + ")");
+    if (write.frame != kNever && write.frame - first <= frame && found.size() < kNamedBytes) {
+      found.push_back(HexAddress(address) + " from " + HexAddress(write.pc) + " (frame " +
+                      std::to_string(write.frame - first) + ")");
     }
+  });
+  return found;
+}
+
+// The player's bytes first used from frame `from` on (from the first call's), the earliest
+// first: at most kNamedBytes.
+std::vector<std::string> LateBytes(const RecordedPlay& play, const RipPlan& plan,
+                                   std::uint32_t from) {
+  std::vector<std::pair<std::uint32_t, std::uint16_t>> late;  // first use, address
+  ForEachUsedByte(play, plan, [&](std::uint16_t address, std::uint32_t physical) {
+    if (play.firstUse[physical] >= from) late.emplace_back(play.firstUse[physical], address);
+  });
+  const std::size_t named = std::min(late.size(), kNamedBytes);
+  std::partial_sort(late.begin(), late.begin() + static_cast<long>(named), late.end());
+  std::vector<std::string> found;
+  for (std::size_t i = 0; i < named; ++i) {
+    found.push_back(HexAddress(late[i].second) + " (frame " + std::to_string(late[i].first) +
+                    " of play)");
   }
   return found;
 }
 
-// Why frame `frame` (from the first call's) of the .ay differs from the game's, in a verification
-// of `verifiedFrames` frames, as far as the recording tells: the game's writes into the player's
-// bytes, bytes the tracing window did not reach, the game's own AY writes; empty when it tells
-// nothing.
-std::string Diagnose(const RecordedPlay& play, const RipPlan& plan, std::uint32_t frame,
-                     std::uint32_t traceFrames, std::uint32_t verifiedFrames) {
-  const ByteFindings found = FindBytes(play, plan, frame, traceFrames);
+// Why frame `frame` (from the first call's) of the .ay differs from the game's, as far as the
+// recording tells: the game's writes into the player's bytes, the game's own AY writes; empty
+// when it tells nothing.
+std::string Diagnose(const RecordedPlay& play, const RipPlan& plan, std::uint32_t frame) {
+  const std::vector<std::string> written = WrittenBytes(play, plan, frame);
   const std::uint32_t first = *play.firstCallFrame;
-  if (!found.written.empty()) {
+  if (!written.empty()) {
     return "the game writes into the player's memory while it plays (sound effects?): " +
-           Join(found.written);
-  }
-  if (!found.late.empty()) {
-    return "the play routine uses bytes that the tracing window did not reach: " +
-           Join(found.late) + "; give --frames " + std::to_string(first + verifiedFrames) +
-           " to trace all that is verified";
+           Join(written);
   }
   if (play.outsideAyWrite && play.outsideAyWrite->frame - first <= frame) {
     return "the game writes the AY outside the play routine: register " +
@@ -142,6 +149,23 @@ std::string Diagnose(const RecordedPlay& play, const RipPlan& plan, std::uint32_
            Plural(play.outsideAyWrites, "write", "writes") + " in all";
   }
   return "";
+}
+
+// The frames a song is verified over: --verify-frames, or its loop when longer, within bounds.
+std::uint32_t VerifyWindow(const RipOptions& options, const length::LengthResult& found) {
+  std::uint32_t frames = options.verifyFrames;
+  if (found.end == length::EndKind::kLoop) {
+    frames = std::max(frames, found.introFrames + found.loopFrames);
+  }
+  return std::min(frames, kMaxVerifyFrames);
+}
+
+// Whether the routine first used a byte in frames `from` to `to` - 1 (from the first call's) of
+// the recording.
+bool FirstUsesBetween(const RecordedPlay& play, std::uint32_t from, std::uint32_t to) {
+  const auto& frames = play.framesWithNewBytes;
+  const auto first = std::lower_bound(frames.begin(), frames.end(), from);
+  return first != frames.end() && *first < to;
 }
 
 // Frames of each song's recording that a stub without a register must play alike.
@@ -162,6 +186,68 @@ bool SoundsAsRecorded(const RipOptions& options, const RipPlan& plan,
     if (FirstDifference(game, ay, frames)) return false;
   }
   return true;
+}
+
+// The built file of a plan: its script, its bytes and each song as the players' machine runs it;
+// or why there is none.
+struct Built {
+  std::string refusal;
+  std::string script;
+  std::string ay;
+  std::vector<length::SongImage> songs;
+};
+
+// The plan (with only the registers the file needs), each song's length and the built file, from
+// the recordings `plays`, merged into `merged`, traced over `traced` frames from the first call's.
+// Leaves the plan and the lengths in `outcome`.
+Built PlanAndBuild(const RipOptions& options, std::uint16_t entry,
+                   const std::vector<const RecordedPlay*>& plays, const RecordedPlay& merged,
+                   std::uint32_t traced, std::uint32_t songs, RipOutcome& outcome) {
+  Built built;
+  PlanResult planned = PlanRip(merged, entry, traced, options.songInit, songs);
+  if (!planned.plan) {
+    built.refusal = planned.refusal;
+    return built;
+  }
+  outcome.plan = std::move(planned.plan);
+  // The stub sets only the registers that the routine reads before it writes them: each one
+  // kept its value at every entry, and is left out when the file sounds the same without it.
+  for (const SetRegister& r : std::vector<SetRegister>(outcome.plan->registers)) {
+    std::vector<SetRegister> others;
+    for (const SetRegister& kept : outcome.plan->registers) {
+      if (kept.index != r.index) others.push_back(kept);
+    }
+    RipPlan fewer = WithRegisters(*outcome.plan, std::move(others));
+    if (SoundsAsRecorded(options, fewer, plays)) outcome.plan = std::move(fewer);
+  }
+  const RipPlan& plan = *outcome.plan;
+
+  // Each song's length, from the built file; then the file with those lengths.
+  outcome.lengths.clear();
+  for (const bool timed : {false, true}) {
+    built.script = Script(options, plan, outcome.lengths);
+    Result<std::string> image = Build(built.script, plan);
+    if (!image.ok()) {
+      built.refusal = "the built script does not build: " + image.status().message();
+      return built;
+    }
+    built.ay = std::move(image).value();
+    const AyReadResult read = ReadAyFile(built.ay);
+    if (!read.file || read.file->songs.size() != songs) {
+      built.refusal = "the built .ay cannot be read back";
+      return built;
+    }
+    built.songs.clear();
+    for (std::uint32_t song = 0; song < songs; ++song) {
+      built.songs.push_back(SongOf(*read.file, song));
+      if (!timed) {
+        outcome.lengths.push_back(
+            length::FindSongLength(built.songs.back(), length::LengthOptions{}));
+      }
+    }
+  }
+  outcome.length = outcome.lengths.front();
+  return built;
 }
 
 }  // namespace
@@ -251,75 +337,62 @@ RipOutcome Rip(const snapshot::Snapshot& snap, const RipOptions& options) {
                       (options.songInit ? " and the song's start" : "");
     return outcome;
   }
-  const std::uint32_t traced = options.traceFrames - *play.firstCallFrame;
-  MergedSongs merged = MergeSongs(plays, traced);
-  if (!merged.play) {
-    outcome.refusal = merged.refusal;
-    return outcome;
-  }
-  PlanResult planned = PlanRip(*merged.play, *finding.entry, traced, options.songInit, songs);
-  if (!planned.plan) {
-    outcome.refusal = planned.refusal;
-    return outcome;
-  }
-  outcome.plan = std::move(planned.plan);
-  // The stub sets only the registers that the routine reads before it writes them: each one
-  // kept its value at every entry, and is left out when the file sounds the same without it.
-  for (const SetRegister& r : std::vector<SetRegister>(outcome.plan->registers)) {
-    std::vector<SetRegister> others;
-    for (const SetRegister& kept : outcome.plan->registers) {
-      if (kept.index != r.index) others.push_back(kept);
+  const std::uint32_t leastTraced = options.traceFrames - *play.firstCallFrame;
+  std::uint32_t traced = leastTraced;
+  std::vector<std::uint32_t> windows;
+  // Held to the end: freed early, its megabytes would come back as fresh pages for the recordings.
+  MergedSongs merged;
+  Built built;
+  // The blocks hold what the routine used in the tracing window; when it first uses more bytes
+  // within the verification window, the recordings (which run on through it) are traced again
+  // over the whole verification window, whose length can change with the blocks.
+  for (;;) {
+    outcome.tracedFrames = *play.firstCallFrame + traced;
+    outcome.leastTracedFrames = options.traceFrames;
+    outcome.traceExtended = traced > leastTraced;
+    merged = MergeSongs(plays, traced);
+    if (!merged.play) {
+      outcome.refusal = merged.refusal;
+      return outcome;
     }
-    RipPlan fewer = WithRegisters(*outcome.plan, std::move(others));
-    if (SoundsAsRecorded(options, fewer, plays)) outcome.plan = std::move(fewer);
+    built = PlanAndBuild(options, *finding.entry, plays, *merged.play, traced, songs, outcome);
+    if (!built.refusal.empty()) {
+      outcome.refusal = std::move(built.refusal);
+      return outcome;
+    }
+    windows.clear();
+    std::uint32_t needed = traced;
+    for (std::uint32_t song = 0; song < songs; ++song) {
+      const std::uint32_t frames = VerifyWindow(options, outcome.lengths[song]);
+      windows.push_back(frames);
+      Recording& recording = recordings[song];
+      while (recording.recorder->recorded().sounds.size() < frames) {
+        recording.machine->RunFrame();
+        recording.recorder->EndFrame();
+      }
+      if (FirstUsesBetween(recording.recorder->recorded(), traced, frames)) {
+        needed = std::max(needed, frames);
+      }
+    }
+    if (needed == traced) break;
+    traced = needed;
+  }
+  if (outcome.traceExtended) {
+    outcome.lateBytes = LateBytes(*merged.play, *outcome.plan, leastTraced);
   }
   const RipPlan& plan = *outcome.plan;
 
-  // Each song's length, from the built file.
-  std::string script = Script(options, plan, {});
-  Result<std::string> image = Build(script, plan);
-  if (!image.ok()) {
-    outcome.refusal = "the built script does not build: " + image.status().message();
-    return outcome;
-  }
-  AyReadResult read = ReadAyFile(image.value());
-  if (!read.file || read.file->songs.size() != songs) {
-    outcome.refusal = "the built .ay cannot be read back";
-    return outcome;
-  }
-  for (std::uint32_t song = 0; song < songs; ++song) {
-    outcome.lengths.push_back(
-        length::FindSongLength(SongOf(*read.file, song), length::LengthOptions{}));
-  }
-  outcome.length = outcome.lengths.front();
-  script = Script(options, plan, outcome.lengths);
-  image = Build(script, plan);
-  if (!image.ok()) {
-    outcome.refusal = "the built script does not build: " + image.status().message();
-    return outcome;
-  }
-  read = ReadAyFile(image.value());
-
   // The proof: the built file beside the game, frame for frame, each song.
   for (std::uint32_t song = 0; song < songs; ++song) {
-    const length::LengthResult& found = outcome.lengths[song];
-    std::uint32_t frames = options.verifyFrames;
-    if (found.end == length::EndKind::kLoop) {
-      frames = std::max(frames, found.introFrames + found.loopFrames);
-    }
-    frames = std::min(frames, kMaxVerifyFrames);
+    const std::uint32_t frames = windows[song];
     Recording& recording = recordings[song];
-    const RecordedPlay& recorded = recording.recorder->recorded();
-    while (recorded.sounds.size() < frames) {
-      recording.machine->RunFrame();
-      recording.recorder->EndFrame();
-    }
     outcome.gameFramesRun += recording.machine->framesRun();
+    const RecordedPlay& recorded = recording.recorder->recorded();
     RecordedSound game(recorded.sounds);
-    PlayerSound ay(SongOf(*read.file, song));
+    PlayerSound ay(built.songs[song]);
     const std::optional<SoundDifference> difference = FirstDifference(game, ay, frames);
     if (difference) {
-      std::string why = Diagnose(recorded, plan, difference->frame, traced, frames);
+      std::string why = Diagnose(recorded, plan, difference->frame);
       if (why.empty()) why = difference->why;
       outcome.verifiedFrames = difference->frame;
       outcome.refusal = (songs > 1 ? "song " + std::to_string(song) + ": " : std::string()) +
@@ -327,15 +400,15 @@ RipOutcome Rip(const snapshot::Snapshot& snap, const RipOptions& options) {
       return outcome;
     }
     outcome.verifiedFrames = song == 0 ? frames : std::min(outcome.verifiedFrames, frames);
-    const ByteFindings bytes = FindBytes(recorded, plan, frames, traced);
-    if (!bytes.written.empty()) {
+    const std::vector<std::string> written = WrittenBytes(recorded, plan, frames);
+    if (!written.empty()) {
       outcome.notes.push_back("the game writes into the player's memory while it plays (" +
-                              Join(bytes.written) + "), and the sound stayed the same over the " +
+                              Join(written) + "), and the sound stayed the same over the " +
                               std::to_string(frames) + " frames verified");
     }
   }
-  outcome.script = std::move(script);
-  outcome.ay = std::move(image).value();
+  outcome.script = std::move(built.script);
+  outcome.ay = std::move(built.ay);
   outcome.ok = true;
   return outcome;
 }

@@ -43,6 +43,13 @@ struct RipOutcome {
   std::string ay;                             // the .ay file it builds
   std::uint32_t verifiedFrames = 0;
   std::uint64_t gameFramesRun = 0;
+  // The tracing window the blocks come from, in frames from the snapshot's moment: --frames, or
+  // longer when the verification reached bytes of the player that --frames did not (the first
+  // few named, with the frame of their first use counted from the first call's).
+  std::uint32_t tracedFrames = 0;
+  std::uint32_t leastTracedFrames = 0;  // --frames
+  bool traceExtended = false;
+  std::vector<std::string> lateBytes;
 };
 
 RipOutcome Rip(const snapshot::Snapshot& snap, const RipOptions& options);

@@ -128,6 +128,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 std::string Hex(unsigned value) { return HexAddress(value); }
 
+TEST(RipFormats, AVersion2Z80Of128KVerifies) {
+  const TestGame game = MakeTestGame(Game(GameKind::kInterrupt, true), LIBSPECTRUM_ID_SNAPSHOT_Z80);
+  const snapshot::SnapshotRead original = snapshot::ReadSnapshot(game.snapshot, "g.z80");
+  ASSERT_TRUE(original.ok) << original.error;
+  const snapshot::SnapshotRead read =
+      snapshot::ReadSnapshot(testing::MakeVersion2Z80(original.snapshot), "v2.z80");
+  ASSERT_TRUE(read.ok) << read.error;
+  const RipOutcome outcome = Rip(read.snapshot, ShortWindows());
+  ASSERT_TRUE(outcome.ok) << outcome.refusal;
+  EXPECT_EQ(outcome.plan->slotPage[3], 4) << "the music's bank, paged in by the handler";
+  EXPECT_EQ(outcome.ay, RipOf(game, "g.z80").ay) << "the same file as from version 3";
+}
+
 TEST(RipRefusals, SayWhy) {
   GameOptions noAy;
   noAy.ay48 = false;
@@ -196,19 +209,79 @@ TEST(RipNotes, HarmlessWritesIntoThePlayerAreNamed) {
             std::string::npos);
 }
 
-TEST(RipRefusals, NamesBytesTheWindowDidNotReach) {
-  // A window of 4 frames sees only half the note table: the verification reaches the rest.
-  RipOptions options = ShortWindows();
-  options.traceFrames = 4;
-  const TestGame game = MakeTestGame(Game(GameKind::kInterrupt), LIBSPECTRUM_ID_SNAPSHOT_Z80);
-  const RipOutcome outcome = RipOf(game, "g.z80", options);
-  EXPECT_FALSE(outcome.ok);
-  EXPECT_NE(outcome.refusal.find("the tracing window did not reach"), std::string::npos)
-      << outcome.refusal;
-  // The first call comes in frame 1, the verification runs 300 frames from it.
-  EXPECT_NE(outcome.refusal.find("; give --frames 301 to trace all that is verified"),
+void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST(RipTraceWindow, RunsOnThroughTheVerificationForBytesFirstUsedLater) {
+  // The long song reads its second table only after the default window of 1,500 frames: the
+  // trace runs on through the verification and the table joins the blocks, a block of its own.
+  const TestGame game = MakeTestGame(Game(GameKind::kLongSong), LIBSPECTRUM_ID_SNAPSHOT_Z80);
+  const RipOutcome outcome = RipOf(game, "g.z80", RipOptions{});
+  ASSERT_TRUE(outcome.ok) << outcome.refusal;
+  EXPECT_TRUE(outcome.traceExtended);
+  EXPECT_EQ(outcome.leastTracedFrames, 1500u);
+  // The first call comes in frame 1, the verification runs 9,000 frames from it.
+  EXPECT_EQ(outcome.tracedFrames, 9001u);
+  EXPECT_EQ(outcome.verifiedFrames, 9000u);
+  EXPECT_TRUE(BlocksHold(*outcome.plan, game.secondTable));
+  EXPECT_FALSE(BlocksHold(*outcome.plan, static_cast<std::uint16_t>(game.secondTable - 0x100)));
+  // Named from the earliest: the code that turns to the table, then the table.
+  const std::string frame = " (frame " + std::to_string(testing::kSecondTableFrame) + " of play)";
+  ASSERT_FALSE(outcome.lateBytes.empty());
+  EXPECT_TRUE(outcome.lateBytes.front().ends_with(frame)) << outcome.lateBytes.front();
+  EXPECT_NE(
+      std::find(outcome.lateBytes.begin(), outcome.lateBytes.end(), Hex(game.secondTable) + frame),
+      outcome.lateBytes.end());
+
+  // A window that reaches the table is not extended, and makes the same file.
+  RipOptions reaching;
+  reaching.traceFrames = 1700;
+  const RipOutcome traced = RipOf(game, "g.z80", reaching);
+  ASSERT_TRUE(traced.ok) << traced.refusal;
+  EXPECT_FALSE(traced.traceExtended);
+  EXPECT_EQ(traced.tracedFrames, 1700u);
+  EXPECT_TRUE(traced.lateBytes.empty());
+  EXPECT_EQ(traced.ay, outcome.ay);
+
+  // A window of 4 frames sees only half of the short song's note table.
+  RipOptions tiny = ShortWindows();
+  tiny.traceFrames = 4;
+  const TestGame shortSong = MakeTestGame(Game(GameKind::kInterrupt), LIBSPECTRUM_ID_SNAPSHOT_Z80);
+  const RipOutcome extended = RipOf(shortSong, "g.z80", tiny);
+  ASSERT_TRUE(extended.ok) << extended.refusal;
+  EXPECT_EQ(extended.tracedFrames, 301u);
+  const auto fourthNote = static_cast<std::uint16_t>(shortSong.notePointer + 2 + 3);
+  ASSERT_FALSE(extended.lateBytes.empty());
+  EXPECT_EQ(extended.lateBytes.front(), Hex(fourthNote) + " (frame 3 of play)");
+  EXPECT_EQ(extended.ay, RipOf(shortSong, "g.z80").ay) << "as with a window that sees it all";
+}
+
+TEST(RipProgram, SaysTheTracingWindowWasExtended) {
+  const std::filesystem::path folder = testing::MakeTemporaryFolder("kestrune-rip-");
+  WriteFile(folder / "long.z80",
+            MakeTestGame(Game(GameKind::kLongSong), LIBSPECTRUM_ID_SNAPSHOT_Z80).snapshot);
+  const testing::ProgramRun text = testing::RunProgram(KESTRUNE_RIP_BINARY, {"long.z80"}, folder);
+  ASSERT_EQ(text.exit_status, 0) << text.output;
+  EXPECT_NE(text.output.find("\ntracing window: extended from 1500 to 9001 frames"),
             std::string::npos)
-      << outcome.refusal;
+      << text.output;
+  EXPECT_NE(text.output.find("verified: 9000 frames identical\n"), std::string::npos);
+  const testing::ProgramRun json =
+      testing::RunProgram(KESTRUNE_RIP_BINARY, {"long.z80", "--json", "-o", "json"}, folder);
+  ASSERT_EQ(json.exit_status, 0) << json.output;
+  const std::optional<testing::JsonValue> findings = testing::ParseJson(json.output);
+  ASSERT_TRUE(findings) << json.output;
+  ASSERT_TRUE(findings->Find("trace_frames") && findings->Find("trace_extended") &&
+              findings->Find("late_bytes"))
+      << json.output;
+  EXPECT_EQ(findings->Find("trace_frames")->number, 9001);
+  EXPECT_TRUE(findings->Find("trace_extended")->boolean);
+  EXPECT_FALSE(findings->Find("late_bytes")->array.empty());
+  EXPECT_TRUE(findings->Find("verified")->boolean);
+  std::filesystem::remove_all(folder);
 }
 
 TEST(RipSongs, EachStartsThroughTheGamesRoutine) {
@@ -338,7 +411,7 @@ TEST(RipProgram, WritesAScriptThatKestruneRebuilds) {
   std::filesystem::remove_all(folder);
 }
 
-TEST(RipRealSnapshot, VikingQuestVerifies) {
+TEST(RipRealSnapshot, VikingQuestVerifiesWithTheDefaults) {
   const std::filesystem::path file =
       std::filesystem::path(KESTRUNE_SNAPSHOTS_DIR) / "vikingquest.z80";
   if (!std::filesystem::exists(file)) GTEST_SKIP() << "no " << file;
@@ -348,11 +421,13 @@ TEST(RipRealSnapshot, VikingQuestVerifies) {
   ASSERT_TRUE(read.ok) << read.error;
   EXPECT_EQ(read.snapshot.model, snapshot::Model::kPentagon);
   EXPECT_EQ(read.snapshot.frameTstates, 71680u);
-  RipOptions options;
-  options.traceFrames = 9000;  // the song's later patterns lie past the first 30 seconds
-  const RipOutcome outcome = Rip(read.snapshot, options);
+  // The song's later patterns lie past the first 30 seconds: the trace runs on through the
+  // verification.
+  const RipOutcome outcome = Rip(read.snapshot, RipOptions{});
   ASSERT_TRUE(outcome.ok) << outcome.refusal;
   EXPECT_EQ(outcome.verifiedFrames, 9000u);
+  EXPECT_TRUE(outcome.traceExtended);
+  EXPECT_EQ(outcome.tracedFrames, 9000u);
   ASSERT_TRUE(outcome.plan);
   EXPECT_EQ(outcome.plan->slotPage[3], 4) << "the music's bank";
   EXPECT_TRUE(BlocksHold(*outcome.plan, *outcome.finding.entry));

@@ -1,5 +1,5 @@
 // The snapshot reader: every format libspectrum writes, 48K and 128K, read back into the machine's
-// state; a version 1 .z80 made by hand; and files that are no snapshot.
+// state; .z80 files of versions 1 and 2 made by hand; and files that are no snapshot.
 #include "snapshot/snapshot.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +91,41 @@ TEST(SnapshotReader, ReadsAVersion1Z80) {
   }
   for (std::size_t bank : {5, 2, 0})
     EXPECT_EQ(read.snapshot.ram[bank], original.snapshot.ram[bank]);
+}
+
+TEST(SnapshotReader, ReadsAVersion2Z80) {
+  const struct {
+    const char* what;
+    bool machine128;
+    bool plus2;
+    Model model;
+  } cases[] = {{"48K with an AY", false, false, Model::k48},
+               {"128K, numbered as version 2 does", true, false, Model::k128},
+               {"+2, the 128K modified", true, true, Model::kPlus2}};
+  for (const auto& c : cases) {
+    GameOptions options;
+    options.machine128 = c.machine128;
+    const SnapshotRead original =
+        ReadSnapshot(MakeTestGame(options, LIBSPECTRUM_ID_SNAPSHOT_Z80).snapshot, "game.z80");
+    ASSERT_TRUE(original.ok) << c.what;
+    Snapshot snap = original.snapshot;
+    snap.ay[8] = 0x0B;
+    snap.aySelected = 8;
+    const SnapshotRead read = ReadSnapshot(testing::MakeVersion2Z80(snap, c.plus2), "v2.z80");
+    ASSERT_TRUE(read.ok) << c.what << ": " << read.error;
+    EXPECT_EQ(read.snapshot.model, c.model) << c.what;
+    EXPECT_TRUE(read.snapshot.hasAy) << c.what;
+    EXPECT_EQ(read.snapshot.pages128, c.machine128) << c.what;
+    EXPECT_EQ(read.snapshot.port7ffd, snap.port7ffd) << c.what;
+    EXPECT_EQ(read.snapshot.ay, snap.ay) << c.what;
+    EXPECT_EQ(read.snapshot.aySelected, 8) << c.what;
+    for (std::size_t i = 0; i < 15; ++i) {
+      EXPECT_EQ(read.snapshot.registers[i], snap.registers[i]) << c.what << ": register " << i;
+    }
+    for (std::size_t bank = 0; bank < kBankCount; ++bank) {
+      EXPECT_EQ(read.snapshot.ram[bank], snap.ram[bank]) << c.what << ": bank " << bank;
+    }
+  }
 }
 
 TEST(SnapshotReader, RefusesWhatIsNoSnapshot) {

@@ -16,6 +16,10 @@ constexpr std::uint16_t kTwoBankPlay = 0xA000;
 constexpr std::uint16_t kStack = 0xBF00;
 constexpr std::uint8_t kVectorPage = 0x90;
 constexpr std::uint16_t kSysvars = 0x5C3A;
+// kLongSong: the loops of the first note table before the second, and where the second lies
+// (further from the music than a block's gap).
+constexpr unsigned kLongLoops = kSecondTableFrame / 8;
+constexpr std::uint16_t kSecondTableOffset = 0x600;
 
 // Writes register `reg` from D and the value in A: LD D,reg; OUT (C),D; LD B,#BF; OUT (C),A;
 // LD B,#FF (BC holds #FFFD).
@@ -25,14 +29,23 @@ void AyWrite(Z80Emitter& z, unsigned reg) {
 
 // The music: a note pointer walking a table of eight tone periods that ends with 0, each frame's
 // note into register 0, and a volume into register 8 (15, or the byte at IY+0 for kNeedsIy).
-Z80Emitter Music(std::uint16_t at, bool viaIy) {
+// With `longSong` the table plays kLongLoops times, then a second table far from it once.
+Z80Emitter Music(std::uint16_t at, bool viaIy, bool longSong = false) {
   Z80Emitter z(at);
   z.Label("play");
-  z.OpWord({0x2A}, "pos");                         // LD HL,(pos)
-  z.Op({0x7E, 0xB7});                              // LD A,(HL); OR A
-  z.Jr(0x20, "ok");                                // JR NZ,ok
+  z.OpWord({0x2A}, "pos");  // LD HL,(pos)
+  z.Op({0x7E, 0xB7});       // LD A,(HL); OR A
+  z.Jr(0x20, "ok");         // JR NZ,ok
+  if (longSong) {
+    z.OpWord({0x21}, "loops").Op({0x34, 0x7E, 0xFE, kLongLoops});  // LD HL,loops; INC (HL);
+                                                                   // LD A,(HL); CP kLongLoops
+    z.OpWord({0x21}, "notes").Jr(0x38, "restart");                 // LD HL,notes; JR C,restart
+    z.Jr(0x20, "back");                                  // JR NZ,back: the second table is over
+    z.OpWord({0x21}, "second").Jr(0x18, "restart");      // LD HL,second; JR restart
+    z.Label("back").Op({0xAF}).OpWord({0x32}, "loops");  // XOR A; LD (loops),A
+  }
   z.OpWord({0x21}, "notes");                       // LD HL,notes
-  z.Op({0x7E});                                    // LD A,(HL)
+  z.Label("restart").Op({0x7E});                   // LD A,(HL)
   z.Label("ok").Op({0x23}).OpWord({0x22}, "pos");  // INC HL; LD (pos),HL
   z.Op({0x01, 0xFD, 0xFF});                        // LD BC,#FFFD
   AyWrite(z, 0);
@@ -50,6 +63,11 @@ Z80Emitter Music(std::uint16_t at, bool viaIy) {
   z.Op({0xC9});
   z.Label("pos").Word("notes");
   z.Label("notes").Op({10, 20, 30, 40, 50, 60, 70, 80, 0});
+  if (longSong) {
+    z.Label("loops").Op({0});
+    while (z.Here() < at + kSecondTableOffset) z.Op({0});
+    z.Label("second").Op({90, 100, 110, 120, 0});
+  }
   return z;
 }
 
@@ -91,9 +109,10 @@ TestGame MakeTestGame(const GameOptions& options, libspectrum_id_t type, bool co
   const bool music128 = in128 && options.kind != GameKind::kTwoBanks;
   const std::uint16_t musicAt = music128 ? 0xC000 : 0xA000;
 
-  Z80Emitter music = options.kind == GameKind::kTwoBanks
-                         ? TwoBankMusic()
-                         : Music(musicAt, options.kind == GameKind::kNeedsIy);
+  Z80Emitter music =
+      options.kind == GameKind::kTwoBanks
+          ? TwoBankMusic()
+          : Music(musicAt, options.kind == GameKind::kNeedsIy, options.kind == GameKind::kLongSong);
   if (options.kind == GameKind::kSilent) {
     music = Z80Emitter(musicAt);
     music.Label("play").OpWord({0x2A}, "pos").Op({0x23}).OpWord({0x22}, "pos").Op({0xC9});
@@ -101,6 +120,7 @@ TestGame MakeTestGame(const GameOptions& options, libspectrum_id_t type, bool co
   }
   game.play = music.Address("play");
   game.notePointer = music.Address("pos");
+  if (options.kind == GameKind::kLongSong) game.secondTable = music.Address("second");
   if (options.kind != GameKind::kTwoBanks && options.kind != GameKind::kSilent) {
     game.songInit = music.Address("init");
   }
@@ -236,7 +256,10 @@ TestGame MakeTestGame(const GameOptions& options, libspectrum_id_t type, bool co
   return game;
 }
 
-std::vector<std::uint8_t> MakeVersion1Z80(const snapshot::Snapshot& snap) {
+namespace {
+
+// The 30 bytes every .z80 file starts with; a PC of 0 there says that more header follows.
+std::vector<std::uint8_t> Z80Header(const snapshot::Snapshot& snap, bool version1) {
   const snapshot::Registers& r = snap.registers;
   auto low = [](std::uint16_t v) { return static_cast<std::uint8_t>(v); };
   auto high = [](std::uint16_t v) { return static_cast<std::uint8_t>(v >> 8); };
@@ -247,8 +270,8 @@ std::vector<std::uint8_t> MakeVersion1Z80(const snapshot::Snapshot& snap) {
       high(r[1]),
       low(r[3]),
       high(r[3]),
-      low(r[10]),
-      high(r[10]),
+      version1 ? low(r[10]) : std::uint8_t{0},
+      version1 ? high(r[10]) : std::uint8_t{0},
       low(r[11]),
       high(r[11]),
       low(r[12]),
@@ -271,9 +294,55 @@ std::vector<std::uint8_t> MakeVersion1Z80(const snapshot::Snapshot& snap) {
       static_cast<std::uint8_t>(r[16]),
       static_cast<std::uint8_t>(r[17]),
       static_cast<std::uint8_t>(r[15] & 3)};
+  return file;
+}
+
+// A .z80 block's compression: a run of 5 to 255 bytes, or of 2 or more EDs, as ED ED n b; the
+// byte after a single ED as it is.
+std::vector<std::uint8_t> Z80Compressed(const std::vector<std::uint8_t>& bytes) {
+  std::vector<std::uint8_t> out;
+  for (std::size_t i = 0; i < bytes.size();) {
+    std::size_t run = 1;
+    while (i + run < bytes.size() && bytes[i + run] == bytes[i] && run < 255) ++run;
+    if (run >= 5 || (bytes[i] == 0xED && run >= 2)) {
+      out.insert(out.end(), {0xED, 0xED, static_cast<std::uint8_t>(run), bytes[i]});
+      i += run;
+      continue;
+    }
+    out.push_back(bytes[i]);
+    if (bytes[i++] == 0xED && i < bytes.size()) out.push_back(bytes[i++]);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> MakeVersion1Z80(const snapshot::Snapshot& snap) {
+  std::vector<std::uint8_t> file = Z80Header(snap, true);
   for (int bank : {5, 2, 0}) {
     const auto& bytes = snap.ram[static_cast<std::size_t>(bank)];
     file.insert(file.end(), bytes.begin(), bytes.end());
+  }
+  return file;
+}
+
+std::vector<std::uint8_t> MakeVersion2Z80(const snapshot::Snapshot& snap, bool plus2) {
+  std::vector<std::uint8_t> file = Z80Header(snap, false);
+  const std::uint16_t pc = snap.registers[10];
+  file.insert(file.end(), {23, 0, static_cast<std::uint8_t>(pc), static_cast<std::uint8_t>(pc >> 8),
+                           static_cast<std::uint8_t>(snap.pages128 ? 3 : 0), snap.port7ffd, 0,
+                           static_cast<std::uint8_t>((snap.hasAy ? 4 : 0) | (plus2 ? 0x80 : 0)),
+                           snap.aySelected});
+  file.insert(file.end(), snap.ay.begin(), snap.ay.end());
+  for (std::size_t bank = 0; bank < snapshot::kBankCount; ++bank) {
+    if (snap.ram[bank].empty()) continue;
+    // 128K banks are pages 3 to 10; a 48K machine's #4000, #8000 and #C000 are pages 8, 4 and 5.
+    const int page = snap.pages128 ? static_cast<int>(bank) + 3 : bank == 5 ? 8 : bank == 2 ? 4 : 5;
+    const std::vector<std::uint8_t> packed = Z80Compressed(snap.ram[bank]);
+    file.insert(file.end(),
+                {static_cast<std::uint8_t>(packed.size()),
+                 static_cast<std::uint8_t>(packed.size() >> 8), static_cast<std::uint8_t>(page)});
+    file.insert(file.end(), packed.begin(), packed.end());
   }
   return file;
 }

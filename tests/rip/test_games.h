@@ -28,6 +28,7 @@ enum class GameKind {
   kSilent,          // the handler calls a routine that never writes the AY
   kInlineHandler,   // the handler itself plays: a tone that rises each frame, written inline
   kAySoundEffect,   // the main loop writes the AY itself every 16th frame
+  kLongSong,        // the note table 200 times (1,600 frames), then a second table far from it
 };
 
 struct GameOptions {
@@ -36,6 +37,9 @@ struct GameOptions {
   bool ay48 = true;         // a 48K machine with an AY interface (libspectrum's Melodik)
   bool callsRom = false;    // the main loop calls the ROM's keyboard scan at #028E
 };
+
+// When the music of kLongSong first reads its second table, counted from its first call.
+inline constexpr std::uint32_t kSecondTableFrame = 1600;
 
 // Where the main loop calls the ROM when GameOptions::callsRom.
 inline constexpr std::uint16_t kRomCall = 0x8009;
@@ -49,6 +53,8 @@ struct TestGame {
   std::uint16_t mainLoopWrite = 0;
   // The music's init: song A starts at note A of the table. The game never calls it.
   std::uint16_t songInit = 0;
+  // kLongSong: the second table, which the music first reads in frame kSecondTableFrame of play.
+  std::uint16_t secondTable = 0;
 };
 
 // The game in the format `type` (LIBSPECTRUM_ID_SNAPSHOT_Z80, _SNA, _SZX); `compress` for the
@@ -58,6 +64,13 @@ TestGame MakeTestGame(const GameOptions& options, libspectrum_id_t type, bool co
 // The 48K machine of `snap` as a .z80 file of version 1 (a 30-byte header and the RAM,
 // uncompressed), made by hand: libspectrum writes only version 3. Version 1 says nothing of an AY.
 std::vector<std::uint8_t> MakeVersion1Z80(const snapshot::Snapshot& snap);
+
+// The machine of `snap` (48K or 128K) as a .z80 file of version 2, made by hand: the 30-byte
+// header with PC 0, the 23 bytes after it (PC, the machine, port #7FFD, the AY flag of a 48K
+// machine, the AY's registers) and each RAM bank in a block compressed as the format does.
+// Version 2 numbers the 128K machine 3 (version 3 calls 3 a 48K machine with an M.G.T.); with
+// `plus2` the header's flag for a modified machine makes it a +2.
+std::vector<std::uint8_t> MakeVersion2Z80(const snapshot::Snapshot& snap, bool plus2 = false);
 
 }  // namespace kestrune::testing
 
