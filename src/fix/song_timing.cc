@@ -12,18 +12,18 @@ std::string FrameCount(std::uint32_t frames) {
   return std::to_string(frames) + (frames == 1 ? " frame" : " frames");
 }
 
-std::string EndText(const length::LengthResult& result) {
-  std::string text(length::EndKindName(result.end));
+std::string EndText(const check::SongLength& result) {
+  std::string text(check::SongEndName(result.end));
   switch (result.end) {
-    case length::EndKind::kLoop:
+    case check::SongEnd::kLoop:
       text += ": intro " + FrameCount(result.introFrames) + ", loop " +
               FrameCount(result.loopFrames) + (result.exact ? ", exact" : "");
       break;
-    case length::EndKind::kSilence:
-    case length::EndKind::kRunaway:
+    case check::SongEnd::kSilence:
+    case check::SongEnd::kRunaway:
       text += " after " + FrameCount(result.introFrames);
       break;
-    case length::EndKind::kNone:
+    case check::SongEnd::kNone:
       text += " within the window";
       break;
   }
@@ -39,7 +39,7 @@ std::vector<FoundLength> FindLengths(const check::Inspection& input, const MendP
     ProofReference reference{};
     const std::optional<length::SongImage> image = ReferenceImage(input, song, &reference);
     if (!image) continue;
-    const length::LengthResult result = length::FindSongLength(*image, options.search);
+    const check::SongLength result = length::FindSongLength(*image, options.search);
     found.push_back(
         {song, result.suggestedLengthFrames, result.suggestedFadeFrames, EndText(result)});
   }
