@@ -187,7 +187,7 @@ void BM_MachineWithoutDetection(benchmark::State& state) {
 void BM_FindSongLength(benchmark::State& state) {
   std::uint64_t tstates = 0;
   for (auto _ : state) {
-    const LengthResult result = FindSongLength(Song(state.range(0)), LengthOptions());
+    const SongLength result = FindSongLength(Song(state.range(0)), LengthOptions());
     tstates = result.tstatesRun;
     benchmark::DoNotOptimize(result);
   }

@@ -29,6 +29,7 @@ namespace {
 
 using kestrune::check::FileReport;
 using kestrune::check::Finding;
+using kestrune::check::SongEnd;
 using kestrune::check::SongLength;
 using kestrune::check::SongPlay;
 
@@ -116,17 +117,19 @@ void FillSongResults(FileReport& report, unsigned char choice) {
     play.levelDbfs = play.sounds ? -12.5 - song : -std::numeric_limits<double>::infinity();
     play.toneHz = song % 4 == 0 ? 0.0 : 440.0 + song;
     if (song % 2 == 0) {
-      report.lengths[static_cast<std::size_t>(song)] =
-          SongLength{static_cast<SongLength::End>((song / 2 + choice) % 4),
-                     song * 7,
-                     song * 11 + 1,
-                     song % 4 == 0,
-                     song * 13,
-                     song,
-                     song * 7 + 1,
-                     song * 22 + 2,
-                     song % 6 == 0,
-                     45000};
+      // song is below 256 (the song table's count): every field takes its value.
+      const auto frames = static_cast<std::uint32_t>(song);
+      SongLength& length = report.lengths[static_cast<std::size_t>(song)].emplace();
+      length.end = static_cast<SongEnd>((frames / 2 + choice) % 4);
+      length.introFrames = frames * 7;
+      length.loopFrames = frames * 11 + 1;
+      length.exact = song % 4 == 0;
+      length.suggestedLengthFrames = static_cast<std::uint16_t>(frames * 13);
+      length.suggestedFadeFrames = static_cast<std::uint16_t>(frames);
+      length.machineIntroFrames = frames * 7 + 1;
+      length.machineLoopFrames = frames * 22 + 2;
+      length.suggestionClamped = song % 6 == 0;
+      length.windowFrames = 45000;
     }
   }
 }

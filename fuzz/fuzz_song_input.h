@@ -46,17 +46,17 @@ inline std::optional<FuzzSongInput> ReadFuzzSong(const std::uint8_t* data, std::
 }
 
 // The rules that every answer of the search keeps, whatever the code.
-inline void CheckLengthRules(const kestrune::length::LengthResult& result,
+inline void CheckLengthRules(const kestrune::check::SongLength& result,
                              const kestrune::length::LengthOptions& options) {
   FUZZ_CHECK(result.framesRun <= options.windowFrames);
   FUZZ_CHECK(result.introFrames + result.loopFrames <= options.windowFrames);
-  FUZZ_CHECK((result.end == kestrune::length::EndKind::kLoop) == (result.loopFrames > 0));
+  FUZZ_CHECK((result.end == kestrune::check::SongEnd::kLoop) == (result.loopFrames > 0));
   FUZZ_CHECK(result.suggestedLengthFrames >= 1);
-  if (result.end == kestrune::length::EndKind::kLoop && result.exact) {
+  if (result.end == kestrune::check::SongEnd::kLoop && result.exact) {
     FUZZ_CHECK(result.machineLoopFrames % result.loopFrames == 0);
     FUZZ_CHECK(result.introFrames <= result.machineIntroFrames);
   }
-  if (result.end == kestrune::length::EndKind::kLoop && !result.exact) {
+  if (result.end == kestrune::check::SongEnd::kLoop && !result.exact) {
     FUZZ_CHECK(result.introFrames + 2 * result.loopFrames <= options.windowFrames);
   }
 }

@@ -57,8 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (searched < kSearchedSongs) {
       ++searched;
-      const kestrune::length::LengthResult result =
-          kestrune::length::FindSongLength(*image, options);
+      const kestrune::check::SongLength result = kestrune::length::FindSongLength(*image, options);
       FUZZ_CHECK(result.framesRun <= options.windowFrames);
       FUZZ_CHECK(result.introFrames + result.loopFrames <= options.windowFrames);
     }

@@ -13,15 +13,9 @@
 
 namespace {
 
+using kestrune::check::SongLength;
 using kestrune::length::LengthOptions;
-using kestrune::length::LengthResult;
 using kestrune::length::SongImage;
-
-bool Same(const LengthResult& a, const LengthResult& b) {
-  return a.end == b.end && a.introFrames == b.introFrames && a.loopFrames == b.loopFrames &&
-         a.exact == b.exact && a.machineIntroFrames == b.machineIntroFrames &&
-         a.machineLoopFrames == b.machineLoopFrames && a.tstatesRun == b.tstatesRun;
-}
 
 }  // namespace
 
@@ -34,8 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.windowFrames = 60;
   options.silenceFrames = 20;
   FUZZ_CHECK(options.Valid());
-  const LengthResult result = kestrune::length::FindSongLength(song, options);
+  const SongLength result = kestrune::length::FindSongLength(song, options);
   CheckLengthRules(result, options);
-  FUZZ_CHECK(Same(result, kestrune::length::FindSongLength(song, options)));
+  // The search is deterministic: a second run gives every field alike.
+  FUZZ_CHECK(result == kestrune::length::FindSongLength(song, options));
   return 0;
 }

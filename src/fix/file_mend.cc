@@ -3,6 +3,7 @@
 #include <charconv>
 #include <utility>
 
+#include "check/jobs/length_messages.h"
 #include "check/length/song_image.h"
 
 namespace kestrune::fix {
@@ -71,8 +72,7 @@ Measured MeasureAndProve(const check::Inspection& input, const MendPlan& plan,
 std::string EncodeMeasured(const Measured& measured) {
   std::string text = "measured\n";
   for (const FoundLength& found : measured.lengths) {
-    text += "length " + std::to_string(found.song) + ' ' + std::to_string(found.length) + ' ' +
-            std::to_string(found.fade) + ' ' + found.how + '\n';
+    text += "length " + std::to_string(found.song) + ' ' + check::EncodeSongLength(found.found);
   }
   for (const SongProof& proof : measured.proofs) {
     text += "proof " + std::to_string(proof.song) + ' ' +
@@ -94,11 +94,11 @@ std::optional<Measured> DecodeMeasured(std::string_view text) {
     auto [kind, fields] = Cut(line, ' ');
     if (kind == "length") {
       FoundLength& found = measured.lengths.emplace_back();
-      if (!Parse(fields, found.song) || !Parse(fields, found.length) ||
-          !Parse(fields, found.fade)) {
-        return std::nullopt;
-      }
-      found.how = std::string(fields);
+      if (!Parse(fields, found.song)) return std::nullopt;
+      const std::optional<check::SongLength> length =
+          check::DecodeSongLength(std::string(fields) + '\n');
+      if (!length) return std::nullopt;
+      found.found = *length;
     } else if (kind == "proof") {
       SongProof& proof = measured.proofs.emplace_back();
       int reference = 0;

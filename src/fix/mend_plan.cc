@@ -220,13 +220,41 @@ MendPlan PlanMend(const check::Inspection& input, const MendOptions& options) {
   return Planner(input, options).Run();
 }
 
+namespace {
+
+// "1 frame", "3 frames".
+std::string FrameCount(std::uint32_t frames) {
+  return std::to_string(frames) + (frames == 1 ? " frame" : " frames");
+}
+
+}  // namespace
+
+std::string EndText(const check::SongLength& result) {
+  std::string text(check::SongEndName(result.end));
+  switch (result.end) {
+    case check::SongEnd::kLoop:
+      text += ": intro " + FrameCount(result.introFrames) + ", loop " +
+              FrameCount(result.loopFrames) + (result.exact ? ", exact" : "");
+      break;
+    case check::SongEnd::kSilence:
+    case check::SongEnd::kRunaway:
+      text += " after " + FrameCount(result.introFrames);
+      break;
+    case check::SongEnd::kNone:
+      text += " within the window";
+      break;
+  }
+  return text;
+}
+
 bool NeedsMend(const check::Inspection& input, const MendPlan& plan,
                const std::vector<FoundLength>& lengths) {
   if (plan.layoutMends) return true;
   const AyFile& file = *input.read.file;
   return std::any_of(lengths.begin(), lengths.end(), [&](const FoundLength& found) {
     const SongData& data = file.songs[static_cast<std::size_t>(found.song)].data;
-    return data.songLength != found.length || data.fadeLength != found.fade;
+    return data.songLength != found.found.suggestedLengthFrames ||
+           data.fadeLength != found.found.suggestedFadeFrames;
   });
 }
 

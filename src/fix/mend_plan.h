@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "check/inspect/inspection.h"
+#include "check/inspect/song_length.h"
 #include "fix/mend_options.h"
 
 namespace kestrune::fix {
@@ -45,14 +46,16 @@ MendPlan PlanMend(const check::Inspection& input, const MendOptions& options);
 // Where a note is: "file" (song < 0), "song 2" (block < 0) or "song 2 block 1".
 std::string PlaceName(int song, int block);
 
-// A length the emulation found for a song, and how the song ends, for the report.
+// The length the emulation found for a song: its suggested songlength and fadelength are what
+// the mend writes.
 struct FoundLength {
   int song = 0;
-  std::uint16_t length = 0;  // frames
-  std::uint16_t fade = 0;
-  std::string how;  // "loop: intro 1 frame, loop 192 frames, exact"
+  check::SongLength found;
   bool operator==(const FoundLength&) const = default;
 };
+
+// How the song ends, for the report: "loop: intro 1 frame, loop 192 frames, exact".
+std::string EndText(const check::SongLength& found);
 
 // Whether the mend changes anything at all: what BuildMended would change beyond the layout.
 bool NeedsMend(const check::Inspection& input, const MendPlan& plan,

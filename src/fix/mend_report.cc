@@ -145,9 +145,9 @@ void AppendMendJson(std::string& out, std::string_view path, const FileMend& men
     const FoundLength& found = mend.lengths[i];
     if (i > 0) out += ',';
     out += "{\"song\":" + std::to_string(found.song) +
-           ",\"frames\":" + std::to_string(found.length) +
-           ",\"fadeFrames\":" + std::to_string(found.fade) + ",\"end\":";
-    AppendJsonString(out, found.how);
+           ",\"frames\":" + std::to_string(found.found.suggestedLengthFrames) +
+           ",\"fadeFrames\":" + std::to_string(found.found.suggestedFadeFrames) + ",\"end\":";
+    AppendJsonString(out, EndText(found.found));
     out += '}';
   }
   out += "],\"proofs\":[";

@@ -140,12 +140,14 @@ class ImageMender {
   void Lengths() {
     for (const FoundLength& found : lengths_) {
       SongData& data = file_.songs[static_cast<std::size_t>(found.song)].data;
-      if (data.songLength == found.length && data.fadeLength == found.fade) continue;
+      const std::uint16_t length = found.found.suggestedLengthFrames;
+      const std::uint16_t fade = found.found.suggestedFadeFrames;
+      if (data.songLength == length && data.fadeLength == fade) continue;
       Change(found.song, "songlength " + Frames(data.songLength) + " and fadelength " +
-                             Frames(data.fadeLength) + " become " + Frames(found.length) + " and " +
-                             Frames(found.fade) + ", found by emulation (" + found.how + ")");
-      data.songLength = found.length;
-      data.fadeLength = found.fade;
+                             Frames(data.fadeLength) + " become " + Frames(length) + " and " +
+                             Frames(fade) + ", found by emulation (" + EndText(found.found) + ")");
+      data.songLength = length;
+      data.fadeLength = fade;
     }
     for (std::size_t i = 0; i < file_.songs.size(); ++i) {
       if (file_.songs[i].dataPosition && file_.songs[i].data.songLength == 0) {

@@ -1,36 +1,8 @@
 #include "fix/song_timing.h"
 
-#include <string>
-
 #include "fix/sound_proof.h"
 
 namespace kestrune::fix {
-namespace {
-
-// How the song ends, for the report: "loop: intro 3 frames, loop 10 frames, exact".
-std::string FrameCount(std::uint32_t frames) {
-  return std::to_string(frames) + (frames == 1 ? " frame" : " frames");
-}
-
-std::string EndText(const length::LengthResult& result) {
-  std::string text(length::EndKindName(result.end));
-  switch (result.end) {
-    case length::EndKind::kLoop:
-      text += ": intro " + FrameCount(result.introFrames) + ", loop " +
-              FrameCount(result.loopFrames) + (result.exact ? ", exact" : "");
-      break;
-    case length::EndKind::kSilence:
-    case length::EndKind::kRunaway:
-      text += " after " + FrameCount(result.introFrames);
-      break;
-    case length::EndKind::kNone:
-      text += " within the window";
-      break;
-  }
-  return text;
-}
-
-}  // namespace
 
 std::vector<FoundLength> FindLengths(const check::Inspection& input, const MendPlan& plan,
                                      const MendOptions& options) {
@@ -39,9 +11,7 @@ std::vector<FoundLength> FindLengths(const check::Inspection& input, const MendP
     ProofReference reference{};
     const std::optional<length::SongImage> image = ReferenceImage(input, song, &reference);
     if (!image) continue;
-    const length::LengthResult result = length::FindSongLength(*image, options.search);
-    found.push_back(
-        {song, result.suggestedLengthFrames, result.suggestedFadeFrames, EndText(result)});
+    found.push_back({song, length::FindSongLength(*image, options.search)});
   }
   return found;
 }

@@ -36,7 +36,7 @@ std::string RomNote(const RomEntry& entry) {
 // The script: the texts given, then each song with its length and fade, the stub's entries and
 // the blocks, which every song shares.
 std::string Script(const RipOptions& options, const RipPlan& plan,
-                   const std::vector<length::LengthResult>& lengths) {
+                   const std::vector<length::SongLength>& lengths) {
   std::string script;
   auto line = [&script](std::string_view key, const std::string& value) {
     script.append(key).append(" = ").append(value).append("\r\n");
@@ -46,7 +46,7 @@ std::string Script(const RipOptions& options, const RipPlan& plan,
   for (std::size_t song = 0; song < plan.stub.inits.size(); ++song) {
     script += "newsong\r\n";
     if (!options.name.empty()) line("name", options.name);
-    const length::LengthResult* found = song < lengths.size() ? &lengths[song] : nullptr;
+    const length::SongLength* found = song < lengths.size() ? &lengths[song] : nullptr;
     line("songlength", TimeValue(found ? found->suggestedLengthFrames : 1));
     line("fadelength", TimeValue(found ? found->suggestedFadeFrames : 0));
     line("stack", HexAddress(plan.stack));
@@ -152,9 +152,9 @@ std::string Diagnose(const RecordedPlay& play, const RipPlan& plan, std::uint32_
 }
 
 // The frames a song is verified over: --verify-frames, or its loop when longer, within bounds.
-std::uint32_t VerifyWindow(const RipOptions& options, const length::LengthResult& found) {
+std::uint32_t VerifyWindow(const RipOptions& options, const length::SongLength& found) {
   std::uint32_t frames = options.verifyFrames;
-  if (found.end == length::EndKind::kLoop) {
+  if (found.end == length::SongEnd::kLoop) {
     frames = std::max(frames, found.introFrames + found.loopFrames);
   }
   return std::min(frames, kMaxVerifyFrames);

@@ -37,10 +37,10 @@ struct RipOutcome {
   PlayFinding finding;
   std::optional<std::uint32_t> firstCallFrame;
   std::optional<RipPlan> plan;
-  length::LengthResult length;                // the first song's
-  std::vector<length::LengthResult> lengths;  // each song's
-  std::string script;                         // the description script, CR LF
-  std::string ay;                             // the .ay file it builds
+  length::SongLength length;                // the first song's
+  std::vector<length::SongLength> lengths;  // each song's
+  std::string script;                       // the description script, CR LF
+  std::string ay;                           // the .ay file it builds
   std::uint32_t verifiedFrames = 0;
   std::uint64_t gameFramesRun = 0;
   // The tracing window the blocks come from, in frames from the snapshot's moment: --frames, or

@@ -314,8 +314,9 @@ TEST(Mend, ZeroLengthGetsTheLoopFoundAndIsProvedOverThreeMinutes) {
   ASSERT_EQ(mend.outcome, MendOutcome::kMended);
   ASSERT_EQ(mend.lengths.size(), 1u);
   // The stepper's intro of 3 frames and two loops of 10, then the 5-second fade.
-  EXPECT_EQ(mend.lengths[0].length, 3 + 2 * 10);
-  EXPECT_EQ(mend.lengths[0].fade, 250);
+  EXPECT_EQ(mend.lengths[0].found.suggestedLengthFrames, 3 + 2 * 10);
+  EXPECT_EQ(mend.lengths[0].found.suggestedFadeFrames, 250);
+  EXPECT_EQ(EndText(mend.lengths[0].found), "loop: intro 3 frames, loop 10 frames, exact");
   const AyReadResult read = ReadAyFile(mend.image.bytes);
   EXPECT_EQ(read.file->songs[0].data.songLength, 23);
   EXPECT_EQ(read.file->songs[0].data.fadeLength, 250);
@@ -449,12 +450,18 @@ TEST(Proof, AFailedProofWritesNothing) {
 
 TEST(Measured, TravelsAsTextAndBack) {
   Measured measured;
-  measured.lengths = {{0, 23, 250, "loop: intro 3 frames, loop 10 frames, exact"}};
+  check::SongLength found{check::SongEnd::kLoop, 3, 10, true, 23, 250, 3, 10};
+  found.windowFrames = 45000;
+  found.framesRun = 41;
+  found.tstatesRun = 2864000;
+  measured.lengths = {{0, found}, {2, check::SongLength{}}};
   measured.proofs = {{0, ProofReference::kLibgme, 9000, true, 0},
                      {1, ProofReference::kReader, 300, false, 17, 3, false}};
   measured.failure = "it broke";
   EXPECT_EQ(DecodeMeasured(EncodeMeasured(measured)), measured);
   EXPECT_FALSE(DecodeMeasured("measured\nproof 1 2\n"));
+  EXPECT_FALSE(DecodeMeasured("measured\nlength 0 23 250 loop: intro 3 frames\n"));
+  EXPECT_FALSE(DecodeMeasured("measured\nlength 0\n"));
   EXPECT_FALSE(DecodeMeasured("something else\n"));
   EXPECT_FALSE(DecodeMeasured("measured\nproof 0 7 1 1 0\n"));
 }

@@ -95,8 +95,8 @@ TEST(ExactLoopFinder, FramesAlikeButForTheRegistersPutThemIntoTheHash) {
   EXPECT_EQ(finder->rehashedFrames(), 2u);  // frames 0 and 1, when frame 2 matched frame 1
 
   // The search says the same: a sound of one frame within the machine's 256.
-  const LengthResult result = FindSongLength(song, LengthOptions());
-  EXPECT_EQ(result.end, EndKind::kLoop);
+  const SongLength result = FindSongLength(song, LengthOptions());
+  EXPECT_EQ(result.end, SongEnd::kLoop);
   EXPECT_TRUE(result.exact);
   EXPECT_EQ(result.loopFrames, 1u);
   EXPECT_EQ(result.machineIntroFrames, 2u);

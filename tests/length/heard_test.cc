@@ -137,7 +137,7 @@ TEST(SoundStream, BeeperEdgesMayMoveAcrossFrameBoundariesButNotChangeTheirNumber
 struct HeardCase {
   const char* label;
   std::uint16_t init;
-  EndKind end;
+  SongEnd end;
   bool exact;
   std::uint32_t intro;
   std::uint32_t loop;
@@ -149,21 +149,21 @@ struct HeardCase {
 // Why each answer is what it is: the head of tunes/heard.asm. Frame 0 starts from the chip as
 // reset, before init sets the mixer: the loops start at frame 1.
 const HeardCase kHeard[] = {
-    {"the four notes", kPlain, EndKind::kLoop, true, 1, 4, 1, 4, 4},
-    {"a machine period of 16 over a heard one of 4", kHidden, EndKind::kLoop, true, 1, 16, 1, 4,
+    {"the four notes", kPlain, SongEnd::kLoop, true, 1, 4, 1, 4, 4},
+    {"a machine period of 16 over a heard one of 4", kHidden, SongEnd::kLoop, true, 1, 16, 1, 4,
      16},
-    {"an intro of inaudible writes", kLate, EndKind::kLoop, true, 40, 4, 1, 4, 4},
+    {"an intro of inaudible writes", kLate, SongEnd::kLoop, true, 40, 4, 1, 4, 4},
     // Frame 600 starts at volume 0, with nothing else heard: as frame 0 does.
-    {"a pause of 10 s", kPause, EndKind::kLoop, true, 1, 600, 0, 600, 600},
-    {"a true end", kEnd, EndKind::kSilence, false, 101, 0, 101, 0, 0},
+    {"a pause of 10 s", kPause, SongEnd::kLoop, true, 1, 600, 0, 600, 600},
+    {"a true end", kEnd, SongEnd::kSilence, false, 101, 0, 101, 0, 0},
     // The second look: the machine and the registers written never repeat, the sound does.
-    {"a heard loop where the search finds none", kTicking, EndKind::kNone, false, 0, 0, 1, 4, 0},
+    {"a heard loop where the search finds none", kTicking, SongEnd::kNone, false, 0, 0, 1, 4, 0},
 };
 
 TEST(HeardLengths, EachSongEndsAsTheListenerHearsIt) {
   for (const HeardCase& c : kHeard) {
     SCOPED_TRACE(c.label);
-    const LengthResult found = FindSongLength(ImageOf({"heard", c.init}), LengthOptions());
+    const SongLength found = FindSongLength(ImageOf({"heard", c.init}), LengthOptions());
     EXPECT_EQ(found.end, c.end);
     EXPECT_EQ(found.exact, c.exact);
     EXPECT_EQ(found.introFrames, c.intro);
@@ -184,13 +184,13 @@ TEST(HeardLengths, ASilenceLongerThanTheSearchAllowsIsStillAPause) {
   // A pause of 10 s is longer than the 3 s of silence that end a song; the song goes on.
   LengthOptions options;
   options.silenceFrames = 50;
-  const LengthResult found = FindSongLength(ImageOf({"heard", kPause}), options);
-  EXPECT_EQ(found.end, EndKind::kLoop);
+  const SongLength found = FindSongLength(ImageOf({"heard", kPause}), options);
+  EXPECT_EQ(found.end, SongEnd::kLoop);
   EXPECT_EQ(found.machineLoopFrames, 600u);
   // A silence that lasts to the end of the window is an end, even where the machine goes on.
   options.windowFrames = 450;
-  const LengthResult cut = FindSongLength(ImageOf({"heard", kPause}), options);
-  EXPECT_EQ(cut.end, EndKind::kSilence);
+  const SongLength cut = FindSongLength(ImageOf({"heard", kPause}), options);
+  EXPECT_EQ(cut.end, SongEnd::kSilence);
   EXPECT_EQ(cut.introFrames, 101u);
 }
 
@@ -269,7 +269,7 @@ TEST(HeardLengthsWithLibgme, KestruneCheckKeepsTheHeardLoopsLibgmeBearsOut) {
   // The second look's loop, with no machine loop to measure it against.
   const std::optional<check::SongLength> ticking = check::MeasureSongLength(inspection, 1, options);
   ASSERT_TRUE(ticking);
-  EXPECT_EQ(ticking->end, check::SongLength::End::kNone);
+  EXPECT_EQ(ticking->end, check::SongEnd::kNone);
   EXPECT_EQ(ticking->heardIntroFrames, 1);
   EXPECT_EQ(ticking->heardLoopFrames, 4);
   EXPECT_EQ(ticking->suggestedLengthFrames, 1 + 2 * 4);

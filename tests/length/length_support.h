@@ -11,10 +11,10 @@
 
 #include "check/length/song_length.h"
 
-namespace kestrune::length {
-// How the tests print an end kind.
-inline void PrintTo(EndKind end, std::ostream* out) { *out << EndKindName(end); }
-}  // namespace kestrune::length
+namespace kestrune::check {
+// How the tests print an end kind (found by argument-dependent lookup, in the type's namespace).
+inline void PrintTo(SongEnd end, std::ostream* out) { *out << SongEndName(end); }
+}  // namespace kestrune::check
 
 namespace kestrune::length::testing {
 

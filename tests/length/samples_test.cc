@@ -32,7 +32,7 @@ struct SongRun {
   std::uint16_t storedFade = 0;
   std::optional<SongImage> image;  // none for a song kept from libgme
   std::string refusal;             // then the finding that keeps it
-  LengthResult found;
+  SongLength found;
 };
 
 std::string Time(std::uint32_t frames) {
@@ -112,19 +112,19 @@ TEST(SampleFiles, EverySongIsMeasuredWithinItsWindow) {
                   run.refusal.c_str());
       continue;
     }
-    const LengthResult& found = run.found;
+    const SongLength& found = run.found;
     const std::string machine =
         found.machineLoopFrames == 0
             ? std::string()
             : Time(found.machineIntroFrames) + "+" + Time(found.machineLoopFrames);
     std::printf("%-48s %4zu  %-8s %9s %9s %-5s %19s %9s | %9s %7s\n", run.file.c_str(), run.index,
-                std::string(EndKindName(found.end)).c_str(), Time(found.introFrames).c_str(),
+                std::string(SongEndName(found.end)).c_str(), Time(found.introFrames).c_str(),
                 Time(found.loopFrames).c_str(), found.exact ? "yes" : "no", machine.c_str(),
                 Time(found.suggestedLengthFrames).c_str(), Time(run.storedLength).c_str(),
                 Time(run.storedFade).c_str());
     EXPECT_LE(found.introFrames + found.loopFrames, options.windowFrames);
     EXPECT_GT(found.framesRun, 0u);
-    if (found.end == EndKind::kLoop) {
+    if (found.end == SongEnd::kLoop) {
       EXPECT_GT(found.loopFrames, 0u);
       if (found.exact) {
         EXPECT_TRUE(

@@ -15,7 +15,7 @@ namespace {
 struct TuneCase {
   const char* label;
   TuneSong song;
-  EndKind end;
+  SongEnd end;
   std::uint32_t intro;
   std::uint32_t loop;
   bool exact;
@@ -27,7 +27,7 @@ struct TuneCase {
 const TuneCase kTunes[] = {
     {"intro of 40 steps, loop of 50",
      {"stepper", kTuneAddress, 40, 50},
-     EndKind::kLoop,
+     SongEnd::kLoop,
      40,
      50,
      true,
@@ -35,7 +35,7 @@ const TuneCase kTunes[] = {
      50},
     {"the same with a free-running counter",
      {"stepper", kTuneSecondInit, 40, 50},
-     EndKind::kLoop,
+     SongEnd::kLoop,
      40,
      50,
      false,
@@ -43,16 +43,16 @@ const TuneCase kTunes[] = {
      0},
     {"the same with a counter of 256 frames",
      {"stepper", kTuneThirdInit, 40, 50},
-     EndKind::kLoop,
+     SongEnd::kLoop,
      40,
      50,
      true,
      41,
      6400},
-    {"no intro step", {"stepper", kTuneAddress, 0, 7}, EndKind::kLoop, 1, 7, true, 1, 7},
+    {"no intro step", {"stepper", kTuneAddress, 0, 7}, SongEnd::kLoop, 1, 7, true, 1, 7},
     {"silence, the machine at rest",
      {"silence", kTuneAddress},
-     EndKind::kSilence,
+     SongEnd::kSilence,
      61,
      0,
      true,
@@ -60,29 +60,29 @@ const TuneCase kTunes[] = {
      0},
     {"silence, a counter going on",
      {"silence", kTuneSecondInit},
-     EndKind::kSilence,
+     SongEnd::kSilence,
      61,
      0,
      false,
      0,
      0},
-    {"envelope restarts", {"envelope", kTuneAddress}, EndKind::kLoop, 1, 24, true, 25, 24},
+    {"envelope restarts", {"envelope", kTuneAddress}, SongEnd::kLoop, 1, 24, true, 25, 24},
     {"envelope restarts, a free-running counter",
      {"envelope", kTuneSecondInit},
-     EndKind::kLoop,
+     SongEnd::kLoop,
      1,
      24,
      false,
      0,
      0},
-    {"CPC ports", {"cpc"}, EndKind::kLoop, 20, 36, true, 21, 36},
-    {"runaway", {"runaway"}, EndKind::kRunaway, 11, 0, false, 0, 0},
+    {"CPC ports", {"cpc"}, SongEnd::kLoop, 20, 36, true, 21, 36},
+    {"runaway", {"runaway"}, SongEnd::kRunaway, 11, 0, false, 0, 0},
 };
 
 TEST(TuneLengths, EachTuneEndsAsItsSourceSays) {
   for (const TuneCase& c : kTunes) {
     SCOPED_TRACE(c.label);
-    const LengthResult found = FindSongLength(ImageOf(c.song), LengthOptions());
+    const SongLength found = FindSongLength(ImageOf(c.song), LengthOptions());
     EXPECT_EQ(found.end, c.end);
     EXPECT_EQ(found.introFrames, c.intro);
     EXPECT_EQ(found.loopFrames, c.loop);
@@ -95,12 +95,12 @@ TEST(TuneLengths, EachTuneEndsAsItsSourceSays) {
 TEST(TuneLengths, TwoSongsOfOneFileHaveTheirOwnLoops) {
   const std::vector<TuneSong> songs = {{"stepper", kTuneAddress, 10, 30},
                                        {"stepper", kTuneAddress, 25, 45}};
-  const LengthResult first = FindSongLength(ImageOf(songs[0]), LengthOptions());
-  const LengthResult second = FindSongLength(ImageOf(songs[1]), LengthOptions());
-  EXPECT_EQ(first.end, EndKind::kLoop);
+  const SongLength first = FindSongLength(ImageOf(songs[0]), LengthOptions());
+  const SongLength second = FindSongLength(ImageOf(songs[1]), LengthOptions());
+  EXPECT_EQ(first.end, SongEnd::kLoop);
   EXPECT_EQ(first.introFrames, 10u);
   EXPECT_EQ(first.loopFrames, 30u);
-  EXPECT_EQ(second.end, EndKind::kLoop);
+  EXPECT_EQ(second.end, SongEnd::kLoop);
   EXPECT_EQ(second.introFrames, 25u);
   EXPECT_EQ(second.loopFrames, 45u);
 }
@@ -110,12 +110,12 @@ TEST(TuneLengths, SuggestedLengthsFollowTheOptions) {
   LengthOptions options;
   options.loops = 3;
   options.fadeFrames = 100;
-  const LengthResult loop = FindSongLength(ImageOf({"stepper", kTuneAddress, 40, 50}), options);
+  const SongLength loop = FindSongLength(ImageOf({"stepper", kTuneAddress, 40, 50}), options);
   EXPECT_EQ(loop.suggestedLengthFrames, 40 + 3 * 50);
   EXPECT_EQ(loop.suggestedFadeFrames, 100);
   EXPECT_FALSE(loop.suggestionClamped);
 
-  const LengthResult silence = FindSongLength(ImageOf({"silence"}), options);
+  const SongLength silence = FindSongLength(ImageOf({"silence"}), options);
   EXPECT_EQ(silence.suggestedLengthFrames, 61);
   EXPECT_EQ(silence.suggestedFadeFrames, 0);
 
@@ -123,15 +123,15 @@ TEST(TuneLengths, SuggestedLengthsFollowTheOptions) {
   // repeating, so within a window of 200 frames nothing ends it.
   options.silenceFrames = 150;
   options.windowFrames = 200;
-  const LengthResult none = FindSongLength(ImageOf({"silence", kTuneSecondInit}), options);
-  EXPECT_EQ(none.end, EndKind::kNone);
+  const SongLength none = FindSongLength(ImageOf({"silence", kTuneSecondInit}), options);
+  EXPECT_EQ(none.end, SongEnd::kNone);
   EXPECT_EQ(none.suggestedLengthFrames, 200);
   EXPECT_EQ(none.suggestedFadeFrames, 100);
 
   // 1,000 loops of 200 frames do not fit 16 bits.
   options = LengthOptions();
   options.loops = 1000;
-  const LengthResult clamped = FindSongLength(ImageOf({"stepper", kTuneAddress, 40, 200}), options);
+  const SongLength clamped = FindSongLength(ImageOf({"stepper", kTuneAddress, 40, 200}), options);
   EXPECT_EQ(clamped.suggestedLengthFrames, kMaxStoredFrames);
   EXPECT_TRUE(clamped.suggestionClamped);
 }
@@ -141,10 +141,10 @@ TEST(TuneLengths, AnAudibleLoopNeedsTwoPeriodsInTheWindow) {
   LengthOptions options;
   options.windowFrames = 139;
   EXPECT_EQ(FindSongLength(ImageOf({"stepper", kTuneSecondInit, 40, 50}), options).end,
-            EndKind::kNone);
+            SongEnd::kNone);
   options.windowFrames = 140;
-  const LengthResult found = FindSongLength(ImageOf({"stepper", kTuneSecondInit, 40, 50}), options);
-  EXPECT_EQ(found.end, EndKind::kLoop);
+  const SongLength found = FindSongLength(ImageOf({"stepper", kTuneSecondInit, 40, 50}), options);
+  EXPECT_EQ(found.end, SongEnd::kLoop);
   EXPECT_EQ(found.introFrames, 40u);
   EXPECT_EQ(found.loopFrames, 50u);
 }
@@ -158,15 +158,15 @@ TEST(TuneLengths, TheExampleTuneLoopsOverItsSixteenNotes) {
   song.loReg = 12;
   song.blocks.push_back(Block{0x8000, ReadFileBytes(ExamplesDir() / "player.bin")});
   song.blocks.push_back(Block{0xC000, ReadFileBytes(ExamplesDir() / "melody.bin")});
-  const LengthResult first = FindSongLength(song, LengthOptions());
-  EXPECT_EQ(first.end, EndKind::kLoop);
+  const SongLength first = FindSongLength(song, LengthOptions());
+  EXPECT_EQ(first.end, SongEnd::kLoop);
   EXPECT_EQ(first.loopFrames, 16u * 12);
   EXPECT_TRUE(first.exact);
   EXPECT_LT(first.introFrames, 16u * 12);
   song.hiReg = 1;
   song.loReg = 6;
-  const LengthResult second = FindSongLength(song, LengthOptions());
-  EXPECT_EQ(second.end, EndKind::kLoop);
+  const SongLength second = FindSongLength(song, LengthOptions());
+  EXPECT_EQ(second.end, SongEnd::kLoop);
   EXPECT_EQ(second.loopFrames, 16u * 6);
   EXPECT_TRUE(second.exact);
 }
@@ -191,7 +191,7 @@ TEST(TuneLengthsWithLibgme, TheTwoPeriodsOfEachLoopSoundTheSame) {
   if (!KESTRUNE_HAVE_GME) GTEST_SKIP() << "libgme was not found when the tests were configured";
   std::vector<std::pair<std::string, std::vector<TuneSong>>> files;
   for (const TuneCase& c : kTunes) {
-    if (c.end == EndKind::kLoop) files.push_back({c.label, {c.song}});
+    if (c.end == SongEnd::kLoop) files.push_back({c.label, {c.song}});
   }
   files.push_back({"two songs of one file",
                    {{"stepper", kTuneAddress, 10, 30}, {"stepper", kTuneAddress, 25, 45}}});
@@ -199,8 +199,8 @@ TEST(TuneLengthsWithLibgme, TheTwoPeriodsOfEachLoopSoundTheSame) {
     const Bytes file = BuildTuneFile(songs);
     for (std::size_t track = 0; track < songs.size(); ++track) {
       SCOPED_TRACE(label + ", track " + std::to_string(track));
-      const LengthResult found = FindSongLength(ImageOf(songs[track]), LengthOptions());
-      ASSERT_EQ(found.end, EndKind::kLoop);
+      const SongLength found = FindSongLength(ImageOf(songs[track]), LengthOptions());
+      ASSERT_EQ(found.end, SongEnd::kLoop);
       const std::uint32_t intro = found.introFrames;
       const std::uint32_t loop = found.loopFrames;
       const std::uint32_t frames = intro + 3 * loop + 2;
@@ -222,11 +222,11 @@ TEST(TuneLengthsWithLibgme, TheTwoPeriodsOfEachLoopSoundTheSame) {
 TEST(TuneLengthsWithLibgme, EachSilenceIsSilentAndWhatComesBeforeItIsNot) {
   if (!KESTRUNE_HAVE_GME) GTEST_SKIP() << "libgme was not found when the tests were configured";
   for (const TuneCase& c : kTunes) {
-    if (c.end != EndKind::kSilence) continue;
+    if (c.end != SongEnd::kSilence) continue;
     SCOPED_TRACE(c.label);
     const LengthOptions options;
-    const LengthResult found = FindSongLength(ImageOf(c.song), options);
-    ASSERT_EQ(found.end, EndKind::kSilence);
+    const SongLength found = FindSongLength(ImageOf(c.song), options);
+    ASSERT_EQ(found.end, SongEnd::kSilence);
     const std::uint32_t start = found.introFrames;
     const std::vector<double> levels =
         GmeFrameLevels(BuildTuneFile({c.song}), 0, start + options.silenceFrames);

@@ -88,7 +88,7 @@ TEST_P(RippedGames, VerifiesFrameForFrame) {
   } else {
     EXPECT_TRUE(plan.registers.empty()) << RegisterName(plan.registers[0].index);
   }
-  EXPECT_EQ(outcome.length.end, length::EndKind::kLoop);
+  EXPECT_EQ(outcome.length.end, length::SongEnd::kLoop);
   EXPECT_NE(outcome.script.find("songlength = "), std::string::npos);
   EXPECT_EQ(outcome.script.find("\r\nname ="), std::string::npos) << "no text invented";
 }

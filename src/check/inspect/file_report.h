@@ -10,11 +10,11 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "check/inspect/check_findings.h"
 #include "check/inspect/inspection.h"
+#include "check/inspect/song_length.h"
 
 namespace kestrune::check {
 
@@ -40,49 +40,6 @@ struct SongPlay {
   double toneHz = 0.0;  // the strongest tone in the first window; 0 when that window is silent
   bool sounds = false;  // level above the silence threshold
 };
-
-// How a song ends, as the emulation of its code finds it (src/check/length/, run by
-// --length). Only carried and printed here; the length library's LengthResult says each field's
-// meaning in full.
-struct SongLength {
-  enum class End : std::uint8_t { kLoop, kSilence, kNone, kRunaway };
-  End end = End::kNone;
-  std::int64_t introFrames = 0;  // before the loop, the silence or the runaway
-  std::int64_t loopFrames = 0;   // one period of the loop
-  bool exact = false;            // the whole machine repeats, not only the sound chip's registers
-  std::int64_t suggestedLengthFrames = 0;
-  std::int64_t suggestedFadeFrames = 0;
-  // Where the whole machine repeats, when exact: the sound's loop lies within it.
-  std::int64_t machineIntroFrames = 0;
-  std::int64_t machineLoopFrames = 0;
-  bool suggestionClamped = false;  // the suggested length did not fit the format's 16 bits
-  std::int64_t windowFrames = 0;   // the search's window, for a song that ends in none
-  // What a listener hears: where the heard sound starts to repeat, and its period (0 when it
-  // does not loop; the intro is then introFrames). The suggestion counts these.
-  std::int64_t heardIntroFrames = 0;
-  std::int64_t heardLoopFrames = 0;
-  // The heard loop differs from the one above (or is the only one).
-  bool HeardDiffers() const {
-    return heardLoopFrames != 0 &&
-           (heardLoopFrames != loopFrames || heardIntroFrames != introFrames);
-  }
-  bool operator==(const SongLength&) const = default;
-};
-
-// "loop", "silence", "none" or "runaway".
-inline std::string_view SongEndName(SongLength::End end) {
-  switch (end) {
-    case SongLength::End::kLoop:
-      return "loop";
-    case SongLength::End::kSilence:
-      return "silence";
-    case SongLength::End::kRunaway:
-      return "runaway";
-    case SongLength::End::kNone:
-      break;
-  }
-  return "none";
-}
 
 struct FileReport {
   std::string path;     // as given on the command line, or the folder's path and the name

@@ -8,12 +8,13 @@
 #include <string>
 #include <string_view>
 
-#include "check/inspect/file_report.h"
+#include "check/inspect/song_length.h"
 
 namespace kestrune::check {
 
-// `length` as one line of numbers, and back; nothing when the bytes are not such a line (a
-// child that died half-way through writing it, say).
+// `length` as one line of numbers, every field of it, and back; nothing when the bytes are not
+// such a line or a number does not fit its field (a child that died half-way through writing it,
+// say). kestrune-check's and kestrune-fix's children both send their lengths so.
 std::string EncodeSongLength(const SongLength& length);
 std::optional<SongLength> DecodeSongLength(std::string_view bytes);
 

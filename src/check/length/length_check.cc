@@ -11,29 +11,15 @@
 namespace kestrune::check {
 namespace {
 
-SongLength::End EndOf(length::EndKind end) {
-  switch (end) {
-    case length::EndKind::kLoop:
-      return SongLength::End::kLoop;
-    case length::EndKind::kSilence:
-      return SongLength::End::kSilence;
-    case length::EndKind::kRunaway:
-      return SongLength::End::kRunaway;
-    case length::EndKind::kNone:
-      break;
-  }
-  return SongLength::End::kNone;
-}
-
 // The heard intro that libgme's rendering of the song bears out, from the search's heard intro
 // on; without libgme, none: a heard loop that the search's own does not bear out is not taken.
 std::optional<std::uint32_t> ConfirmedHeardIntro(const Inspection& inspection, int song,
-                                                 const length::LengthResult& result) {
+                                                 const SongLength& result) {
 #if KESTRUNE_CHECK_LENGTH_CONFIRMS
   // The search's own loop is the reference when the machine repeats; an audible loop or none
   // has no reference.
   LoopFrames reference;
-  if (result.end == length::EndKind::kLoop && result.exact) {
+  if (result.end == SongEnd::kLoop && result.exact) {
     reference = LoopFrames{result.introFrames, result.loopFrames};
   }
   return LibgmeHeardIntro(inspection.bytes, song,
@@ -59,42 +45,22 @@ length::LengthOptions LengthOptionsOf(const CheckOptions& options) {
   return search;
 }
 
-SongLength ToSongLength(const length::LengthResult& result, const length::LengthOptions& options) {
-  SongLength length;
-  length.end = EndOf(result.end);
-  length.introFrames = result.introFrames;
-  length.loopFrames = result.loopFrames;
-  length.exact = result.exact;
-  length.suggestedLengthFrames = result.suggestedLengthFrames;
-  length.suggestedFadeFrames = result.suggestedFadeFrames;
-  length.machineIntroFrames = result.machineIntroFrames;
-  length.machineLoopFrames = result.machineLoopFrames;
-  length.suggestionClamped = result.suggestionClamped;
-  length.windowFrames = options.windowFrames;
-  length.heardIntroFrames = result.heardIntroFrames;
-  length.heardLoopFrames = result.heardLoopFrames;
-  return length;
-}
-
 std::optional<SongLength> MeasureSongLength(const Inspection& inspection, int song,
                                             const length::LengthOptions& options) {
   const std::optional<length::SongImage> image = SongImageOf(inspection, song);
   if (!image) return std::nullopt;
-  length::LengthResult result = length::FindSongLength(*image, options);
-  const bool heardOwn =
-      result.heardLoopFrames != 0 && (result.heardLoopFrames != result.loopFrames ||
-                                      result.heardIntroFrames != result.introFrames);
-  if (heardOwn) {
+  SongLength result = length::FindSongLength(*image, options);
+  if (result.HeardDiffers()) {
     if (const std::optional<std::uint32_t> intro = ConfirmedHeardIntro(inspection, song, result)) {
       result.heardIntroFrames = *intro;
     } else {
       // What libgme plays does not bear the heard loop out: the search's own loop stands.
       result.heardIntroFrames = result.introFrames;
-      result.heardLoopFrames = result.end == length::EndKind::kLoop ? result.loopFrames : 0;
+      result.heardLoopFrames = result.end == SongEnd::kLoop ? result.loopFrames : 0;
     }
     length::SuggestLength(options, result);
   }
-  return ToSongLength(result, options);
+  return result;
 }
 
 std::string Libz80exVersion() {

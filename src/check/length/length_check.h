@@ -1,6 +1,6 @@
 // The song length search of kestrune-check (--length): the options of the command line as the
-// search takes them, one song's search, and its result as the report carries it. The work is
-// the length library's (src/check/length/); this runs in a child process (LengthRunner).
+// search takes them, and one song's search. The work is the length library's
+// (src/check/length/); this runs in a child process (LengthRunner).
 #ifndef KESTRUNE_CHECK_LENGTH_LENGTH_CHECK_H_
 #define KESTRUNE_CHECK_LENGTH_LENGTH_CHECK_H_
 
@@ -17,9 +17,6 @@ namespace kestrune::check {
 // The search's options from the command line's. The parser of the command line keeps every value
 // within the bounds the search accepts, so the result is Valid().
 length::LengthOptions LengthOptionsOf(const CheckOptions& options);
-
-// The search's result as the report carries it.
-SongLength ToSongLength(const length::LengthResult& result, const length::LengthOptions& options);
 
 // Searches song `song` of the inspected file; nothing for a song the inspection keeps from
 // libgme (SongImageOf). REQUIRES: options.Valid().

@@ -19,9 +19,9 @@ using length::HeardComparison;
 // The frames that hold all of a song's sound once: its heard intro and one heard loop, up to its
 // silence or runaway, else the window.
 std::uint32_t FoundFrames(const length::SongImage& image, const length::LengthOptions& options) {
-  const length::LengthResult found = length::FindSongLength(image, options);
+  const check::SongLength found = length::FindSongLength(image, options);
   if (found.heardLoopFrames != 0) return found.heardIntroFrames + found.heardLoopFrames;
-  if (found.end == length::EndKind::kSilence || found.end == length::EndKind::kRunaway) {
+  if (found.end == check::SongEnd::kSilence || found.end == check::SongEnd::kRunaway) {
     return std::max<std::uint32_t>(found.introFrames, 1);
   }
   return options.windowFrames;

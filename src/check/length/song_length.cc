@@ -20,7 +20,7 @@ std::uint16_t ClampStored(std::uint64_t frames, std::uint64_t least, bool* clamp
 
 }  // namespace
 
-void SuggestLength(const LengthOptions& options, LengthResult& result) {
+void SuggestLength(const LengthOptions& options, SongLength& result) {
   std::uint64_t length = result.introFrames;
   std::uint64_t fade = 0;
   if (result.heardLoopFrames > 0) {
@@ -29,16 +29,16 @@ void SuggestLength(const LengthOptions& options, LengthResult& result) {
     fade = options.fadeFrames;
   } else {
     switch (result.end) {
-      case EndKind::kLoop:
+      case SongEnd::kLoop:
         length += static_cast<std::uint64_t>(options.loops) * result.loopFrames;
         fade = options.fadeFrames;
         break;
-      case EndKind::kNone:
+      case SongEnd::kNone:
         length = options.windowFrames;
         fade = options.fadeFrames;
         break;
-      case EndKind::kSilence:
-      case EndKind::kRunaway:
+      case SongEnd::kSilence:
+      case SongEnd::kRunaway:
         break;
     }
   }
@@ -92,8 +92,8 @@ class Search {
     silent_.reserve(expected);
   }
 
-  LengthResult Run() {
-    LengthResult result;
+  SongLength Run() {
+    SongLength result;
     exact_.Observe(0);
     std::uint32_t silentRun = 0;
     std::uint32_t frame = 0;
@@ -113,14 +113,14 @@ class Search {
       if (end.runaway) {
         // A silence long enough before the runaway is where the song ended.
         result = silentRun >= options_.silenceFrames
-                     ? Ended(EndKind::kSilence, frame - silentRun, 0, false)
-                     : Ended(EndKind::kRunaway, frame, 0, false);
+                     ? Ended(SongEnd::kSilence, frame - silentRun, 0, false)
+                     : Ended(SongEnd::kRunaway, frame, 0, false);
         break;
       }
       if (const std::optional<std::uint32_t> earlier = exact_.Observe(frame)) {
         // A repeating part that is silent throughout is a silence that lasts for ever.
         if (silentRun >= frame - *earlier) {
-          result = Ended(EndKind::kSilence, frame - silentRun, 0, true);
+          result = Ended(SongEnd::kSilence, frame - silentRun, 0, true);
         } else {
           result = SoundLoopWithin(*earlier, frame - *earlier);
         }
@@ -137,9 +137,9 @@ class Search {
   }
 
  private:
-  LengthResult Ended(EndKind end, std::uint32_t intro, std::uint32_t loop, bool exact) {
+  SongLength Ended(SongEnd end, std::uint32_t intro, std::uint32_t loop, bool exact) {
     finished_ = true;
-    LengthResult result;
+    SongLength result;
     result.end = end;
     result.introFrames = intro;
     result.loopFrames = loop;
@@ -149,26 +149,26 @@ class Search {
 
   // The window ended with no repeat of the machine: a silence that never ended, a periodic
   // tail, or none; the heard stream may repeat where the sound's hash does not.
-  LengthResult WindowEnded(std::uint32_t silentRun) {
+  SongLength WindowEnded(std::uint32_t silentRun) {
     if (silentRun >= options_.silenceFrames) {
-      return Ended(EndKind::kSilence, options_.windowFrames - silentRun, 0, false);
+      return Ended(SongEnd::kSilence, options_.windowFrames - silentRun, 0, false);
     }
     std::vector<std::uint64_t> heardHashes(heard_.size());
     std::transform(heard_.begin(), heard_.end(), heardHashes.begin(), HeardHash);
     const std::optional<PeriodicTail> heard = FindPeriodicTail(heardHashes, silent_);
-    LengthResult result;
+    SongLength result;
     if (const std::optional<PeriodicTail> tail = FindPeriodicTail(sounds_, silent_)) {
-      result = Ended(EndKind::kLoop, tail->start, tail->period, false);
+      result = Ended(SongEnd::kLoop, tail->start, tail->period, false);
     } else {
-      result = Ended(EndKind::kNone, 0, 0, false);
+      result = Ended(SongEnd::kNone, 0, 0, false);
     }
     const bool heardSooner =
-        heard && (result.end == EndKind::kNone ||
+        heard && (result.end == SongEnd::kNone ||
                   (heard->start <= result.introFrames && heard->period <= result.loopFrames));
     if (heardSooner) {
       result.heardIntroFrames = heard->start;
       result.heardLoopFrames = heard->period;
-    } else if (result.end == EndKind::kLoop) {
+    } else if (result.end == SongEnd::kLoop) {
       result.heardIntroFrames = result.introFrames;
       result.heardLoopFrames = result.loopFrames;
     }
@@ -178,11 +178,11 @@ class Search {
   // The machine repeats from frame `intro` with period `period`, and so does the sound. Its own
   // loop is the shortest period that divides `period` and holds over one machine period (and
   // so for ever), started as early as the frames before `intro` allow; the heard loop likewise.
-  LengthResult SoundLoopWithin(std::uint32_t intro, std::uint32_t period) {
+  SongLength SoundLoopWithin(std::uint32_t intro, std::uint32_t period) {
     const PeriodicTail sound =
         LoopWithin<std::uint64_t, EqualFrames<std::uint64_t>>(sounds_, intro, period);
     const PeriodicTail heard = LoopWithin<HeardFrame, HeardMatch>(heard_, intro, period);
-    LengthResult result = Ended(EndKind::kLoop, sound.start, sound.period, true);
+    SongLength result = Ended(SongEnd::kLoop, sound.start, sound.period, true);
     result.machineIntroFrames = intro;
     result.machineLoopFrames = period;
     // The heard stream is coarser than the sound's hash, but a frame's heard hash also holds the
@@ -214,22 +214,10 @@ bool LengthOptions::Valid() const {
          fadeFrames <= kMaxStoredFrames;
 }
 
-std::string_view EndKindName(EndKind kind) {
-  switch (kind) {
-    case EndKind::kLoop:
-      return "loop";
-    case EndKind::kSilence:
-      return "silence";
-    case EndKind::kNone:
-      return "none";
-    case EndKind::kRunaway:
-      return "runaway";
-  }
-  return "none";
-}
-
-LengthResult FindSongLength(const SongImage& song, const LengthOptions& options) {
-  return Search(song, options).Run();
+SongLength FindSongLength(const SongImage& song, const LengthOptions& options) {
+  SongLength result = Search(song, options).Run();
+  result.windowFrames = options.windowFrames;
+  return result;
 }
 
 }  // namespace kestrune::length

@@ -106,8 +106,8 @@ void WriteLength(JsonWriter& json, const std::optional<SongLength>& found) {
   }
   json.Bool("suggestion_clamped", length.suggestionClamped);
   // The lines to put into the song's part of a script, in the script's notation.
-  json.String("songlength", TimeValue(static_cast<std::uint16_t>(length.suggestedLengthFrames)));
-  json.String("fadelength", TimeValue(static_cast<std::uint16_t>(length.suggestedFadeFrames)));
+  json.String("songlength", TimeValue(length.suggestedLengthFrames));
+  json.String("fadelength", TimeValue(length.suggestedFadeFrames));
   json.Close('}');
 }
 

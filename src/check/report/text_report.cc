@@ -189,7 +189,7 @@ void AppendSuggestion(std::string& out, const SongLength& length) {
 void AppendFoundLength(std::string& out, const SongLength& length) {
   out += SongEndName(length.end);
   switch (length.end) {
-    case SongLength::End::kLoop:
+    case SongEnd::kLoop:
       out += ": intro ";
       AppendFramesAndCount(out, length.introFrames);
       out += ", loop ";
@@ -203,17 +203,17 @@ void AppendFoundLength(std::string& out, const SongLength& length) {
         out += ", exact";
       }
       break;
-    case SongLength::End::kSilence:
+    case SongEnd::kSilence:
       out += " after ";
       AppendFramesAndCount(out, length.introFrames);
       if (length.exact) out += ", for ever";
       break;
-    case SongLength::End::kRunaway:
+    case SongEnd::kRunaway:
       out += " after ";
       AppendFramesAndCount(out, length.introFrames);
       out += ": interrupts off and the CPU in bytes nothing put there";
       break;
-    case SongLength::End::kNone:
+    case SongEnd::kNone:
       out += " within the window of ";
       AppendFramesAndCount(out, length.windowFrames);
       break;
@@ -239,11 +239,11 @@ void AppendLength(std::string& out, const FileReport& report, std::size_t index)
     if (report.script) {
       SongLabel(out, "script lines");
       out += "songlength = ";
-      out += TimeValue(static_cast<std::uint16_t>(length->suggestedLengthFrames));
+      out += TimeValue(length->suggestedLengthFrames);
       out += '\n';
       out.append(4 + kSongLabel, ' ');
       out += "fadelength = ";
-      out += TimeValue(static_cast<std::uint16_t>(length->suggestedFadeFrames));
+      out += TimeValue(length->suggestedFadeFrames);
       out += '\n';
     }
     return;

@@ -273,7 +273,7 @@ TEST(PlayRunnerTest, FindingsOfPlaying) {
 // as in the program, two at a time for both.
 TEST(LengthRunnerTest, FindingsOfSearching) {
   IsolatedJobs children(2, 1s);
-  const SongLength loop{SongLength::End::kLoop, 40, 50, true, 140, 250, 41, 50, false, 45000};
+  const SongLength loop{SongEnd::kLoop, 40, 50, true, 140, 250, 41, 50, false, 45000};
   LengthRunner runner(
       1s,
       [&](const Inspection& inspection, int song) -> std::optional<SongLength> {
@@ -337,15 +337,23 @@ TEST(LengthRunnerTest, FindingsOfSearching) {
 }
 
 TEST(LengthMessagesTest, EveryFieldTravelsAndBrokenBytesDoNot) {
-  const SongLength length{SongLength::End::kNone, 0, 0, false, 11, 0, 0, 0, true, 3000, 7, 96};
+  SongLength length{SongEnd::kNone, 0, 0, false, 11, 0, 0, 0, true, 3000, 7, 96};
+  length.cpcFromFrame = 5;
+  length.framesRun = 4294967295U;
+  length.tstatesRun = 18446744073709551615U;
   const std::string bytes = EncodeSongLength(length);
   EXPECT_EQ(DecodeSongLength(bytes), length);
-  EXPECT_EQ(DecodeSongLength("2 0 0 0 0 0 0 0 0 0 0 0\n"), SongLength{});
+  EXPECT_EQ(DecodeSongLength("2 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n"), SongLength{});
   for (const std::string& broken : std::vector<std::string>{
            std::string(), bytes.substr(0, bytes.size() - 1),
-           bytes.substr(0, bytes.size() / 2) + "\n", "4 0 0 0 0 0 0 0 0 0 0 0\n",
-           "0 0 0 2 0 0 0 0 0 0 0 0\n", "0 -1 0 0 0 0 0 0 0 0 0 0\n", "0 0 0 0 0 0 0 0 0 0 0 -1\n",
-           "0 0 0 0 0 0 0 0 0 0 0\n", "0 0 0 0 0 0 0 0 0 0 0 0 0\n", bytes + "x"}) {
+           bytes.substr(0, bytes.size() / 2) + "\n", "4 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n",
+           "0 0 0 2 0 0 0 0 0 0 0 0 0 0 0\n", "0 0 0 0 0 0 0 0 2 0 0 0 0 0 0\n",
+           "0 -1 0 0 0 0 0 0 0 0 0 0 0 0 0\n", "0 0 0 0 0 0 0 0 0 0 0 0 0 0 -1\n",
+           // a number beyond its field: 16 bits for the suggestion, 32 for the frames, 64 for
+           // the T-states
+           "0 0 0 0 65536 0 0 0 0 0 0 0 0 0 0\n", "0 4294967296 0 0 0 0 0 0 0 0 0 0 0 0 0\n",
+           "0 0 0 0 0 0 0 0 0 0 0 0 0 0 18446744073709551616\n", "0 0 0 0 0 0 0 0 0 0 0 0 0 0\n",
+           "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n", bytes + "x"}) {
     SCOPED_TRACE(broken);
     EXPECT_EQ(DecodeSongLength(broken), std::nullopt);
   }

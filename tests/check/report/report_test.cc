@@ -148,7 +148,7 @@ TEST(TextReportTest, PlayAndLengthLines) {
   report.play[1].outcome = SongPlay::Outcome::kRefused;
   report.play[1].warning = "File data missing";
   report.lengths.resize(2);
-  report.lengths[1] = SongLength{SongLength::End::kLoop, 50, 384, true, 818, 150, 50, 384};
+  report.lengths[1] = SongLength{SongEnd::kLoop, 50, 384, true, 818, 150, 50, 384};
   std::string out;
   AppendTextReport(report, true, out);
   EXPECT_NE(out.find("    memory        ................................-...............-........"
@@ -189,38 +189,38 @@ TEST(TextReportTest, LengthLines) {
   FileReport report = CheckBytes("t.ay", testing::SoundTwoSongs());
   report.lengths.resize(2);
   const std::vector<std::pair<SongLength, std::string>> cases = {
-      {SongLength{SongLength::End::kLoop, 1, 1024, true, 2049, 250, 1, 1024},
+      {SongLength{SongEnd::kLoop, 1, 1024, true, 2049, 250, 1, 1024},
        "loop: intro 0:00.02 (1 frame), loop 0:20.48 (1024 frames), exact; suggested songlength "
        "0:40.98 (2049), fadelength 0:05.00 (250)"},
-      {SongLength{SongLength::End::kLoop, 40, 50, true, 140, 250, 41, 6400},
+      {SongLength{SongEnd::kLoop, 40, 50, true, 140, 250, 41, 6400},
        "loop: intro 0:00.80 (40 frames), loop 0:01.00 (50 frames), exact, the whole machine every "
        "2:08.00 (6400 frames); suggested songlength 0:02.80 (140), fadelength 0:05.00 (250)"},
-      {SongLength{SongLength::End::kLoop, 0, 40000, false, 65535, 250, 0, 0, true},
+      {SongLength{SongEnd::kLoop, 0, 40000, false, 65535, 250, 0, 0, true},
        "loop: intro 0:00.00 (0 frames), loop 13:20.00 (40000 frames), audible only; suggested "
        "songlength 21:50.70 (65535, the most the format stores), fadelength 0:05.00 (250)"},
-      {SongLength{SongLength::End::kSilence, 61, 0, false, 61, 0},
+      {SongLength{SongEnd::kSilence, 61, 0, false, 61, 0},
        "silence after 0:01.22 (61 frames); suggested songlength 0:01.22 (61), fadelength 0:00.00 "
        "(0)"},
-      {SongLength{SongLength::End::kSilence, 61, 0, true, 61, 0},
+      {SongLength{SongEnd::kSilence, 61, 0, true, 61, 0},
        "silence after 0:01.22 (61 frames), for ever; suggested songlength 0:01.22 (61), "
        "fadelength 0:00.00 (0)"},
-      {SongLength{SongLength::End::kRunaway, 11, 0, false, 11, 0},
+      {SongLength{SongEnd::kRunaway, 11, 0, false, 11, 0},
        "runaway after 0:00.22 (11 frames): interrupts off and the CPU in bytes nothing put there; "
        "suggested songlength 0:00.22 (11), fadelength 0:00.00 (0)"},
-      {SongLength{SongLength::End::kNone, 0, 0, false, 45000, 250, 0, 0, false, 45000},
+      {SongLength{SongEnd::kNone, 0, 0, false, 45000, 250, 0, 0, false, 45000},
        "none within the window of 15:00.00 (45000 frames); suggested songlength 15:00.00 (45000), "
        "fadelength 0:05.00 (250)"},
       // Where what a listener hears repeats sooner, both, and the suggestion counts the heard.
-      {SongLength{SongLength::End::kLoop, 81, 2048, true, 2049, 250, 83, 2048, false, 0, 1, 1024},
+      {SongLength{SongEnd::kLoop, 81, 2048, true, 2049, 250, 83, 2048, false, 0, 1, 1024},
        "loop: intro 0:01.62 (81 frames), loop 0:40.96 (2048 frames), exact; heard: intro 0:00.02 "
        "(1 frame), loop 0:20.48 (1024 frames); suggested songlength 0:40.98 (2049), fadelength "
        "0:05.00 (250)"},
-      {SongLength{SongLength::End::kNone, 0, 0, false, 45000, 250, 0, 0, false, 45000, 700, 96},
+      {SongLength{SongEnd::kNone, 0, 0, false, 45000, 250, 0, 0, false, 45000, 700, 96},
        "none within the window of 15:00.00 (45000 frames); heard: intro 0:14.00 (700 frames), "
        "loop 0:01.92 (96 frames); suggested songlength 15:00.00 (45000), fadelength 0:05.00 "
        "(250)"},
       // A heard loop equal to the search's own says nothing more.
-      {SongLength{SongLength::End::kLoop, 1, 1024, true, 2049, 250, 1, 1024, false, 0, 1, 1024},
+      {SongLength{SongEnd::kLoop, 1, 1024, true, 2049, 250, 1, 1024, false, 0, 1, 1024},
        "loop: intro 0:00.02 (1 frame), loop 0:20.48 (1024 frames), exact; suggested songlength "
        "0:40.98 (2049), fadelength 0:05.00 (250)"},
   };
@@ -516,7 +516,7 @@ TEST(JsonReportTest, MissingRecordsAndLengths) {
   FileReport report =
       CheckBytes("t.ay", PatchedSound([](AyCraft& c) { c.PutWord(sound::kData1 + 10, 0); }));
   report.lengths.resize(2);
-  report.lengths[0] = SongLength{SongLength::End::kSilence, 0, 0, false, 300, 0};
+  report.lengths[0] = SongLength{SongEnd::kSilence, 0, 0, false, 300, 0};
   std::string out;
   AppendJsonReport(report, out);
   const JsonValue json = ParsedLine(out);
@@ -543,7 +543,7 @@ TEST(JsonReportTest, MissingRecordsAndLengths) {
   EXPECT_EQ(length->Find("fadelength")->Bytes(), "0:00");
   // A heard loop is a number beside the machine's values.
   report.lengths[0] =
-      SongLength{SongLength::End::kLoop, 81, 2048, true, 2049, 250, 83, 2048, false, 0, 1, 1024};
+      SongLength{SongEnd::kLoop, 81, 2048, true, 2049, 250, 83, 2048, false, 0, 1, 1024};
   std::string heard;
   AppendJsonReport(report, heard);
   const JsonValue heardJson = ParsedLine(heard);

@@ -26,7 +26,7 @@ class FinishedAtOnce : public SongChecks {
     Finding refused = SongEntryFinding(report, 1);
     refused.kind = FindingKind::kPlayerRefuses;
     report.findings.push_back(refused);
-    report.lengths.assign(2, SongLength{SongLength::End::kSilence, 61, 0, true, 61, 0});
+    report.lengths.assign(2, SongLength{SongEnd::kSilence, 61, 0, true, 61, 0});
     Finding hang = SongEntryFinding(report, 0);
     hang.kind = FindingKind::kLengthHang;
     report.findings.push_back(hang);
