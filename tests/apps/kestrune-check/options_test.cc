@@ -1,7 +1,8 @@
-// The time options of kestrune-check, value by value: which texts each accepts, the frames or
-// seconds it makes of them, and the exact message of a refusal. The table was taken from the
-// parser as it stood before it read times with the script's grammar, and holds it to that.
-#include "check/run/check_options.h"
+// kestrune-check's command line. The time options value by value: which texts each accepts, the
+// frames or seconds it makes of them, and the exact message of a refusal; their table was taken
+// from the parser as it stood before it read times with the script's grammar, and holds it to
+// that. Then the words themselves, their refusals and the mode a command line asks for.
+#include "kestrune-check/options.h"
 
 #include <gtest/gtest.h>
 
