@@ -15,6 +15,7 @@
 #include "cli/hints.h"
 #include "cli/print_text.h"
 #include "cli/process.h"
+#include "kestrune-check/options.h"
 
 #if defined(KESTRUNE_CHECK_PLAY) || defined(KESTRUNE_CHECK_LENGTH)
 #include <chrono>

@@ -28,6 +28,7 @@ bool OptionReader::Next(CommandWord& out) {
       out.id = joined->id;
       out.word = word.substr(0, 2);
       out.value = word.substr(2);
+      out.joined = true;
       return true;
     }
   }

@@ -30,9 +30,10 @@ struct CommandWord {
     kMissingValue,   // an option that takes a value, given as the last word
   };
   Kind kind = Kind::kOperand;
-  int id = 0;         // kOption, kMissingValue: the option's id
-  std::string word;   // the word as given (for an option with a joined value, its name)
-  std::string value;  // kOption: its value, when it takes one
+  int id = 0;           // kOption, kMissingValue: the option's id
+  std::string word;     // the word as given (for an option with a joined value, its name)
+  std::string value;    // kOption: its value, when it takes one
+  bool joined = false;  // kOption: the value came in the option's own word ("-j4")
 };
 
 // Reads a command line, the words after the program's name, one word at a time. A word is an

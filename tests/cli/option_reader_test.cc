@@ -18,14 +18,16 @@ constexpr std::array<OptionSpec, 4> kTable = {{
     {"--jobs", kJobs, true},
 }};
 
-// Every word read, as "option ID=VALUE", "operand WORD", "unknown WORD" or "missing ID".
+// Every word read, as "option ID=VALUE" ("option ID+VALUE" for a value joined to its name),
+// "operand WORD", "unknown WORD" or "missing ID".
 std::vector<std::string> Read(const std::vector<std::string>& words) {
   std::vector<std::string> seen;
   OptionReader reader(words, kTable);
   for (CommandWord word; reader.Next(word);) {
     switch (word.kind) {
       case CommandWord::Kind::kOption:
-        seen.push_back("option " + std::to_string(word.id) + "=" + word.value);
+        seen.push_back("option " + std::to_string(word.id) + (word.joined ? "+" : "=") +
+                       word.value);
         break;
       case CommandWord::Kind::kOperand:
         seen.push_back("operand " + word.word);
@@ -54,7 +56,7 @@ TEST(OptionReaderTest, WordsAgainstTheTable) {
       {{"--out", "--"}, {"option 1=--"}},
       {{"-q", "--out"}, {"option 0=", "missing 1"}},
       // A short option with a joined value; a long one takes none that way.
-      {{"-j4", "--jobs", "2"}, {"option 2=4", "option 2=2"}},
+      {{"-j4", "--jobs", "2", "-j", "3"}, {"option 2+4", "option 2=2", "option 2=3"}},
       {{"-qx", "--jobs4", "--Out"}, {"unknown -qx", "unknown --jobs4", "unknown --Out"}},
       // "-", the empty word and everything after "--" are operands; "--" itself is no word.
       {{"-", "", "--", "-q", "--", "x"},

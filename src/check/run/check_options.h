@@ -1,10 +1,11 @@
-// The command line of kestrune-check.
+// What a run of kestrune-check is asked to do, and the bounds of its values. The program reads
+// them from its command line (apps/kestrune-check/options.h); the run, the WAV rendering and the
+// length check take them.
 #ifndef KESTRUNE_CHECK_RUN_CHECK_OPTIONS_H_
 #define KESTRUNE_CHECK_RUN_CHECK_OPTIONS_H_
 
 #include <chrono>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,18 +63,6 @@ inline constexpr int kExitUsage = 2;    // the command line is wrong
 // The time limit of a child process that plays or measures a song: --time-limit, else `base`
 // and `seconds`.
 std::chrono::milliseconds ChildTimeLimit(const CheckOptions& options, double base, double seconds);
-
-struct ParsedOptions {
-  std::optional<CheckOptions> options;
-  std::string error;  // what is wrong with the command line, when options is absent
-};
-
-// Reads the arguments after the program's name. "--" ends the options; every word after it is a
-// path.
-ParsedOptions ParseCheckOptions(const std::vector<std::string>& arguments);
-
-// The text of --help, each line ended with LF.
-std::string CheckHelpText();
 
 }  // namespace kestrune::check
 

@@ -1,7 +1,8 @@
-// The time options of kestrune-check, value by value: which texts each accepts, the frames or
-// seconds it makes of them, and the exact message of a refusal. The table was taken from the
-// parser as it stood before it read times with the script's grammar, and holds it to that.
-#include "check/run/check_options.h"
+// kestrune-check's command line. The time options value by value: which texts each accepts, the
+// frames or seconds it makes of them, and the exact message of a refusal; their table was taken
+// from the parser as it stood before it read times with the script's grammar, and holds it to
+// that. Then the words themselves, their refusals and the mode a command line asks for.
+#include "kestrune-check/options.h"
 
 #include <gtest/gtest.h>
 
@@ -173,6 +174,97 @@ TEST(CheckOptionsTest, SecondsAndTheirRefusals) {
     EXPECT_EQ(std::string(c.option) == "--seconds" ? options.seconds : options.timeLimit,
               c.seconds);
   }
+}
+
+// The words of the command line: what ends the options, which options take a value and how, and
+// the exact message of each refusal, the order of the words deciding which comes first.
+TEST(CheckOptionsTest, WordsAndTheirRefusals) {
+  using Words = std::vector<std::string>;
+  const struct {
+    Words words;
+    std::string error;  // empty: read
+  } cases[] = {
+      {{"a.ay", "-", ""}, ""},
+      {{"--", "--json", "-q"}, ""},
+      {{"-j4", "a.ay"}, ""},
+      {{"--jobs", "1024", "a.ay"}, ""},
+      {{"--wav", "--help", "a.ay"}, ""},  // a value is the next word, whatever it is
+      {{"--seconds", "x", "--help"},
+       "--seconds needs a number of seconds above 0 and up to 3600, not 'x'"},
+      {{}, "no file given"},
+      {{"--json"}, "no file given"},
+      {{"--bogus", "a.ay"}, "unknown option --bogus"},
+      {{"--help", "--bogus"}, "unknown option --bogus"},  // every word is read, --help too
+      {{"--jobs4", "a.ay"}, "unknown option --jobs4"},
+      {{"-qx", "a.ay"}, "unknown option -qx"},
+      {{"-hx"}, "unknown option -hx"},
+      {{"-j"}, "-j needs a value"},
+      {{"a.ay", "--wav"}, "--wav needs a value"},
+      {{"--length", "--frame-tstates"}, "--frame-tstates needs a value"},
+      {{"-jobs", "a.ay"}, "-j needs a number of processes from 1 to 1024, not 'obs'"},
+      {{"--jobs", "1025", "a.ay"}, "--jobs needs a number of processes from 1 to 1024, not '1025'"},
+      {{"-j0", "a.ay"}, "-j needs a number of processes from 1 to 1024, not '0'"},
+      {{"--loops", "0", "a.ay"}, "--loops needs a number of loop periods from 1 to 1000, not '0'"},
+      {{"--length", "--frame-tstates", "999", "a.ay"},
+       "--frame-tstates needs a number of T-states from 1000 to 1000000, not '999'"},
+      {{"--frames", "0", "--compare", "a", "b"},
+       "--frames needs a number of frames from 1 to 1000000, not '0'"},
+      {{"--wav", "", "a.ay"}, "--wav needs the name of the WAV file to write"},
+      {{"--wav", "o.wav", "--track", "256", "a.ay"},
+       "--track needs a song number from 0 to 255, not '256'"},
+      {{"--list-findings", "-j4"}, "--list-findings goes with --json only, not -j4"},
+      {{"--json", "--list-findings", "--jobs", "4"},
+       "--list-findings goes with --json only, not --jobs"},
+      {{"--list-findings", "a.ay"}, "--list-findings takes no file"},
+      {{"--track", "1", "a.ay"}, "--track goes with --wav"},
+      {{"--frames", "10", "a.ay"}, "--frames goes with --compare or --duplicates"},
+      {{"--duplicates", "--length", "a.ay"},
+       "--duplicates makes no other report: no --compare, --wav, -q or --length"},
+      {{"--duplicates"}, "no file given"},
+      {{"--compare", "a.ay"}, "--compare compares two songs, FILE[:SONG] each"},
+      {{"--compare", "-q", "a", "b"}, "--compare makes no other report: no --wav or -q"},
+      {{"--fade", "1", "--window", "1:00", "a.ay"}, "--fade goes with --length"},
+      {{"--wav", "o.wav", "a.ay", "b.ay"}, "--wav renders one file, given once"},
+      {{"--wav", "o.wav", "--json", "a.ay"}, "--wav prints no report: no --json, -q or --length"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.words));
+    const ParsedOptions parsed = ParseCheckOptions(c.words);
+    EXPECT_EQ(parsed.error, c.error);
+    EXPECT_EQ(parsed.options.has_value(), c.error.empty());
+  }
+}
+
+struct ModeCase {
+  std::vector<std::string> words;
+  CheckOptions::Mode mode;
+};
+
+TEST(CheckOptionsTest, WhatARunIsAskedToDo) {
+  using Mode = CheckOptions::Mode;
+  const std::vector<ModeCase> cases = {
+      {{"a.ay"}, Mode::kCheck},
+      {{"--version", "-h"}, Mode::kHelp},
+      {{"--version", "--no-play"}, Mode::kVersion},
+      {{"--list-findings", "--json"}, Mode::kListFindings},
+      {{"--wav", "o.wav", "a.ay"}, Mode::kWav},
+      {{"--compare", "a.ay:1", "b.ay"}, Mode::kCompare},
+      {{"--duplicates", "d"}, Mode::kDuplicates},
+  };
+  for (const ModeCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.words));
+    const ParsedOptions parsed = ParseCheckOptions(c.words);
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.options->mode, c.mode);
+  }
+  const ParsedOptions read = ParseCheckOptions(
+      {"-q", "--json", "--no-play", "-j3", "--length", "--loops", "4", "--", "-x.ay", "b"});
+  ASSERT_TRUE(read.options);
+  EXPECT_TRUE(read.options->quiet && read.options->json && !read.options->play &&
+              read.options->length);
+  EXPECT_EQ(read.options->jobs, 3);
+  EXPECT_EQ(read.options->loops, 4u);
+  EXPECT_EQ(read.options->paths, (std::vector<std::string>{"-x.ay", "b"}));
 }
 
 }  // namespace
