@@ -144,9 +144,13 @@ void IsolatedJobs::SubmitFresh(FreshJob job, Done done, std::chrono::millisecond
   // But one: the C library hands out memory filled with zeros (255 is the complement of the
   // byte it fills with), so that what a library reads of memory it never set (libgme's
   // selected AY register) is the same whatever the program allocated before, in every build.
+  // AddressSanitizer's allocator ignores that setting and fills with a byte of its own; in a
+  // build with it, it is told to fill with zeros too.
   static char kLocale[] = "LC_ALL=C";
   static char kZeroedMemory[] = "MALLOC_PERTURB_=255";
-  char* environment[] = {kLocale, kZeroedMemory, nullptr};
+  static char kZeroedMemoryUnderAsan[] =
+      "ASAN_OPTIONS=malloc_fill_byte=0:max_malloc_fill_size=2147483647";
+  char* environment[] = {kLocale, kZeroedMemory, kZeroedMemoryUnderAsan, nullptr};
   const int result_target = job.resultFd;
   Launch(
       [&](int result_fd) {
