@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Runs the three programs of two builds over the same inputs and compares what they do, byte for
+# Runs the programs of two builds over the same inputs and compares what they do, byte for
 # byte: standard output, standard error, exit status and every file they write.
 #
 #   scripts/compare-builds.sh OLD NEW
 #
 # OLD and NEW are folders holding kestrune, kestrune-check and kestrune-unpack (a build folder
-# such as build/dev, or a folder of installed programs). The inputs: the example
-# (examples/tune.ini), the fuzz corpora (fuzz/corpus/*), the real files of ../shared/ay-samples
-# when that folder is there, and the benchmark inputs when NEW's build folder holds their
-# generators (bench/kestrune_bench_gen, bench/kestrune_bench_collection). Each run happens in a
+# such as build/dev, or a folder of installed programs); kestrune-fix and kestrune-rip are
+# compared too when both folders hold them. The inputs: the example (examples/tune.ini), the fuzz
+# corpora (fuzz/corpus/*), the real files of ../shared/ay-samples and the snapshots of
+# ../shared/snapshots when those folders are there, and the benchmark inputs when NEW's build
+# folder holds their generators (bench/kestrune_bench_gen, bench/kestrune_bench_collection). Each run happens in a
 # fresh folder of its own; only the names of those folders and of the program folders are
 # neutralised in what the programs print. Prints a summary and exits 1 on any difference.
 set -euo pipefail
@@ -16,6 +17,7 @@ old=$(cd "${1:?usage: compare-builds.sh OLD_BUILD_DIR NEW_BUILD_DIR}" && pwd)
 new=$(cd "${2:?usage: compare-builds.sh OLD_BUILD_DIR NEW_BUILD_DIR}" && pwd)
 source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 samples=${KESTRUNE_SAMPLES_DIR:-$source_dir/../shared/ay-samples}
+snapshots=${KESTRUNE_SNAPSHOTS_DIR:-$source_dir/../shared/snapshots}
 for side in "$old" "$new"; do
   for program in kestrune kestrune-check kestrune-unpack; do
     [ -x "$side/$program" ] || { echo "compare-builds: no $side/$program" >&2; exit 2; }
@@ -26,7 +28,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/compare-builds.XXXXXX")
 # COMPARE_KEEP=1 keeps the folder of the runs and says where it is.
 if [ -n "${COMPARE_KEEP:-}" ]; then echo "compare-builds: the runs are in $work"; else trap 'rm -rf "$work"' EXIT; fi
 inputs=$work/inputs
-mkdir -p "$inputs"/{example,corpus,corpus_ini,samples,bench,collection,empty}
+mkdir -p "$inputs"/{example,corpus,corpus_ini,samples,samples_out/out,snapshots,bench,collection,empty}
 
 # The inputs, made once; each run gets a copy of one set.
 cp "$source_dir"/examples/tune.ini "$source_dir"/examples/*.bin "$inputs/example/"
@@ -40,6 +42,12 @@ for corpus in "$source_dir"/fuzz/corpus/*/; do
 done
 if [ -d "$samples" ]; then
   find "$samples" -maxdepth 1 -type f -name '*.ay' -exec cp {} "$inputs/samples/" \;
+fi
+# kestrune-fix -o writes into a folder that must be there.
+cp -a "$inputs/samples/." "$inputs/samples_out/"
+if [ -d "$snapshots" ]; then
+  find "$snapshots" -maxdepth 1 -type f \( -name '*.z80' -o -name '*.sna' -o -name '*.szx' \) \
+    -exec cp {} "$inputs/snapshots/" \;
 fi
 gen=$new/bench/kestrune_bench_gen
 collection=$new/bench/kestrune_bench_collection
@@ -137,6 +145,34 @@ done
 for f in $(list corpus '*' | head -20); do
   run "unpack.corpus.$f" corpus kestrune-unpack --lossy -o out "$f"
 done
+
+# kestrune-fix and kestrune-rip, where both builds have them.
+both() { [ -x "$old/$1" ] && [ -x "$new/$1" ] || { echo "compare-builds: $1 not in both builds, not compared"; false; }; }
+
+# kestrune-fix: its options, a dry run over the real files, and each file mended into a folder.
+if both kestrune-fix; then
+  run fix.help empty kestrune-fix --help
+  run fix.version empty kestrune-fix --version
+  run fix.usage empty kestrune-fix
+  run fix.example example kestrune-fix --dry-run tune.ini
+  run fix.dry-run.samples samples kestrune-fix --dry-run .
+  run fix.dry-run.json.samples samples kestrune-fix --dry-run --json .
+  for f in $(list samples '*.ay'); do
+    run "fix.out.$f" samples_out kestrune-fix -o out/"$f" "$f"
+  done
+fi
+
+# kestrune-rip: its options, and each snapshot ripped into a folder, by default and over a longer
+# tracing window.
+if both kestrune-rip; then
+  run rip.help empty kestrune-rip --help
+  run rip.version empty kestrune-rip --version
+  run rip.usage empty kestrune-rip
+  for f in $(list snapshots '*'); do
+    run "rip.default.$f" snapshots kestrune-rip "$f" -o out
+    run "rip.frames.$f" snapshots kestrune-rip "$f" -o out --frames 9000
+  done
+fi
 
 echo "compare-builds: $runs runs, $same identical, $((runs - same)) different"
 if [ "$same" -ne "$runs" ]; then

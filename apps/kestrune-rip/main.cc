@@ -1,13 +1,14 @@
 // kestrune-rip: from a snapshot of a running game to a verified .ay file. The rip library does
 // the work; this entry reads the files, prints what it returns, writes the outputs and picks the
 // exit status.
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "cli/print_text.h"
 #include "cli/process.h"
+#include "io/io_failure.h"
+#include "io/whole_file.h"
 #include "kestrune-rip/rip_options.h"
 #include "kestrune-rip/rip_report.h"
 #include "rip/rip.h"
@@ -20,27 +21,31 @@ constexpr int kRipped = 0;
 constexpr int kNotRipped = 1;
 constexpr int kUsage = 2;
 
-bool ReadWholeFile(const std::string& path, std::size_t limit, std::vector<std::uint8_t>& out,
+// The whole file at `path`, read as every program reads its inputs (io/whole_file.h): a FIFO or
+// a device is refused, never waited for or read on.
+bool ReadInputFile(const std::string& path, std::size_t limit, std::vector<std::uint8_t>& out,
                    std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot be opened";
-    return false;
-  }
-  out.clear();
-  char buffer[65536];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    out.insert(out.end(), buffer, buffer + in.gcount());
-    if (out.size() > limit) {
+  const kestrune::WholeFile whole = kestrune::ReadWholeFile(path, limit);
+  switch (whole.problem) {
+    case kestrune::WholeFileProblem::kNone:
+      out.assign(whole.bytes.begin(), whole.bytes.end());
+      return true;
+    case kestrune::WholeFileProblem::kTooLarge:
       error = "is larger than " + std::to_string(limit) + " bytes";
       return false;
-    }
+    case kestrune::WholeFileProblem::kNotRegular:
+      error = "is not a regular file";
+      return false;
+    case kestrune::WholeFileProblem::kFolder:
+      error = "cannot be read";
+      return false;
+    case kestrune::WholeFileProblem::kSystem:
+      break;
   }
-  if (in.bad()) {
-    error = "cannot be read";
-    return false;
-  }
-  return true;
+  error = whole.system.site() == static_cast<std::uint32_t>(kestrune::FailureSite::kOpenScript)
+              ? "cannot be opened"
+              : "cannot be read";
+  return false;
 }
 
 // The snapshot's file name without its folder and extension, made a plain file name.
@@ -104,7 +109,7 @@ int main(int argc, char** argv) {
   const std::string& path = parsed.snapshot;
   std::vector<std::uint8_t> bytes;
   std::string error;
-  if (!ReadWholeFile(path, kestrune::snapshot::kMaxSnapshotBytes, bytes, error)) {
+  if (!ReadInputFile(path, kestrune::snapshot::kMaxSnapshotBytes, bytes, error)) {
     return Print("kestrune-rip: " + path + ": the snapshot " + error + "\n", kNotRipped);
   }
   const kestrune::snapshot::SnapshotRead read = kestrune::snapshot::ReadSnapshot(bytes, path);
@@ -114,7 +119,7 @@ int main(int argc, char** argv) {
   }
   kestrune::rip::RipOptions options = parsed.options;
   if (!parsed.romPath.empty()) {
-    if (!ReadWholeFile(parsed.romPath, 65536, options.rom, error)) {
+    if (!ReadInputFile(parsed.romPath, 65536, options.rom, error)) {
       return Print("kestrune-rip: " + parsed.romPath + ": the ROM image " + error + "\n",
                    kNotRipped);
     }

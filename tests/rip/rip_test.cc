@@ -10,6 +10,11 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "format/ay_reader.h"
 #include "rip/sound_comparison.h"
@@ -410,6 +415,42 @@ TEST(RipProgram, WritesAScriptThatKestruneRebuilds) {
   EXPECT_NE(version.output.find("libspectrum"), std::string::npos);
   std::filesystem::remove_all(folder);
 }
+
+#ifndef _WIN32
+// The snapshot and the ROM image are read as the other programs read their inputs: a FIFO
+// without a writer, a folder or a missing file is refused at once, never waited for.
+TEST(RipProgram, InputsThatAreNoFilesAreRefusedAtOnce) {
+  const std::filesystem::path folder = testing::MakeTemporaryFolder("kestrune-rip-");
+  ASSERT_EQ(mkfifo((folder / "fifo.z80").c_str(), 0600), 0);
+  std::filesystem::create_directory(folder / "folder.z80");
+  const TestGame game = MakeTestGame(Game(GameKind::kInterrupt, true), LIBSPECTRUM_ID_SNAPSHOT_Z80);
+  {
+    std::ofstream out(folder / "game.z80", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(game.snapshot.data()),
+              static_cast<std::streamsize>(game.snapshot.size()));
+  }
+  ASSERT_EQ(mkfifo((folder / "fifo.rom").c_str(), 0600), 0);
+  const struct {
+    std::vector<std::string> arguments;
+    std::string said;
+  } cases[] = {
+      {{"fifo.z80"}, "kestrune-rip: fifo.z80: the snapshot is not a regular file\n"},
+      {{"folder.z80"}, "kestrune-rip: folder.z80: the snapshot cannot be read\n"},
+      {{"none.z80"}, "kestrune-rip: none.z80: the snapshot cannot be opened\n"},
+      {{"game.z80", "--rom", "fifo.rom"},
+       "kestrune-rip: fifo.rom: the ROM image is not a regular file\n"},
+  };
+  testing::RunOptions options;
+  options.time_limit = std::chrono::seconds(10);
+  for (const auto& c : cases) {
+    const testing::ProgramRun run =
+        testing::RunProgram(KESTRUNE_RIP_BINARY, c.arguments, folder, options);
+    EXPECT_EQ(run.exit_status, 1) << c.arguments[0] << run.output;
+    EXPECT_EQ(run.output, c.said);
+  }
+  std::filesystem::remove_all(folder);
+}
+#endif
 
 TEST(RipRealSnapshot, VikingQuestVerifiesWithTheDefaults) {
   const std::filesystem::path file =
