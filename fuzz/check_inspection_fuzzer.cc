@@ -164,10 +164,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int blocking = inspection.songs[song].blockingFinding;
     FUZZ_CHECK(blocking < static_cast<int>(inspection.findings.size()));
     if (blocking >= 0) {
-      FUZZ_CHECK(inspection.findings[static_cast<std::size_t>(blocking)].song ==
-                 static_cast<int>(song));
-      FUZZ_CHECK(inspection.findings[static_cast<std::size_t>(blocking)].severity() ==
-                 kestrune::check::Severity::kError);
+      // The song's own finding, or the song table libgme refuses the whole file for.
+      const Finding& reason = inspection.findings[static_cast<std::size_t>(blocking)];
+      FUZZ_CHECK(reason.song == static_cast<int>(song) ||
+                 (reason.song == Finding::kNone &&
+                  reason.kind == kestrune::check::FindingKind::kSongCountOutOfRange));
+      FUZZ_CHECK(reason.severity() == kestrune::check::Severity::kError);
     }
   }
   KeepFirstSongs(report, FormattedSongs(inspection));

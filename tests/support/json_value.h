@@ -119,6 +119,7 @@ class Parser {
       JsonValue value;
       if (!Value(value, depth + 1)) return false;
       std::string ascii;
+      ascii.reserve(name.size());
       for (const char32_t code : name) ascii.push_back(static_cast<char>(code));
       out.names.push_back(std::move(ascii));
       out.values.push_back(std::move(value));
@@ -149,6 +150,11 @@ class Parser {
   // project writes them.
   bool String(std::u32string& out) {
     ++at_;
+    // Room for the characters up to the next quote, at least as many as most strings decode to:
+    // grown a character at a time, a long report's strings were most of the fuzz target's run.
+    if (const std::size_t quote = text_.find('"', at_); quote != std::string_view::npos) {
+      out.reserve(quote - at_);
+    }
     while (at_ < text_.size()) {
       const auto c = static_cast<unsigned char>(text_[at_++]);
       if (c == '"') return true;
