@@ -3,19 +3,39 @@
 // whatever the file says, the reader returns a state the machine can take, and the machine's
 // work stays bounded.
 #include <array>
+#include <csignal>
 #include <string>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/common_interface_defs.h>
+#define KESTRUNE_FUZZ_WITH_SANITIZER 1
+#endif
+#endif
 
 #include "fuzz_target.h"
 #include "rip/game_machine.h"
 #include "rip/play_finder.h"
 #include "snapshot/snapshot.h"
 
+namespace {
+
+// In the reader's child: a fault of libspectrum ends it without the sanitizer's report reaching
+// the fuzzer, which would keep the input as a crash of the target itself.
+void DropCrashHandlers() {
+#ifdef KESTRUNE_FUZZ_WITH_SANITIZER
+  __sanitizer_set_death_callback(nullptr);
+#endif
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static constexpr std::array<const char*, 4> kNames = {"in.z80", "in.sna", "in.szx", "in"};
   if (size == 0) return 0;
   const std::string name = kNames[data[0] % kNames.size()];
   const kestrune::snapshot::SnapshotRead read =
-      kestrune::snapshot::ReadSnapshot({data + 1, size - 1}, name);
+      kestrune::snapshot::ReadSnapshot({data + 1, size - 1}, name, DropCrashHandlers);
   if (!read.ok) {
     FUZZ_CHECK(!read.error.empty());
     return 0;

@@ -1,16 +1,28 @@
 #include "snapshot/snapshot.h"
 
 #include <libspectrum.h>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace kestrune::snapshot {
 
 namespace {
+
+// The zeros after a file's bytes that libspectrum may read past their end: more than any fixed
+// header it reads (a .z80's is 30 + 2 + 55 bytes).
+constexpr std::size_t kReadSlack = 4096;
 
 // libspectrum reports through one global function; its messages are kept for the caller here.
 thread_local std::string* lastMessage = nullptr;
@@ -79,6 +91,36 @@ bool Compressed(std::span<const std::uint8_t> bytes) {
   return starts({0x1F, 0x8B}) || starts({'B', 'Z', 'h'}) || starts({'P', 'K', 3, 4});
 }
 
+// Whether libspectrum reads `bytes` as `type` to its end without ending the process that reads:
+// the read is made in a child process first, with standard error nowhere and the signals of a
+// fault at their defaults. Where no child can be had, the bytes are read as they are.
+bool ReadSurvives(std::span<const std::uint8_t> bytes, libspectrum_id_t type,
+                  const std::string& name, void (*in_child)()) {
+#ifdef _WIN32
+  (void)bytes, (void)type, (void)name, (void)in_child;
+  return true;
+#else
+  const pid_t pid = ::fork();
+  if (pid < 0) return true;
+  if (pid == 0) {
+    const int nowhere = ::open("/dev/null", O_WRONLY);
+    if (nowhere >= 0) ::dup2(nowhere, STDERR_FILENO);
+    if (in_child != nullptr) in_child();
+    for (const int signal_number : {SIGSEGV, SIGBUS, SIGABRT, SIGILL, SIGFPE}) {
+      std::signal(signal_number, SIG_DFL);
+    }
+    libspectrum_snap* snap = libspectrum_snap_alloc();
+    libspectrum_snap_read(snap, bytes.data(), bytes.size(), type, name.c_str());
+    ::_exit(0);  // nothing of the parent's to flush or destroy
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return true;
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+#endif
+}
+
 }  // namespace
 
 std::string_view ModelName(Model model) {
@@ -101,7 +143,8 @@ std::string_view ModelName(Model model) {
   return "?";
 }
 
-SnapshotRead ReadSnapshot(std::span<const std::uint8_t> bytes, std::string_view fileName) {
+SnapshotRead ReadSnapshot(std::span<const std::uint8_t> bytes, std::string_view fileName,
+                          void (*in_child)()) {
   SnapshotRead result;
   if (bytes.size() > kMaxSnapshotBytes) {
     result.error = "larger than any snapshot (" + std::to_string(bytes.size()) + " bytes)";
@@ -115,6 +158,11 @@ SnapshotRead ReadSnapshot(std::span<const std::uint8_t> bytes, std::string_view 
     result.error = "a compressed file (gzip, bzip2 or zip): unpack the snapshot first";
     return result;
   }
+  // libspectrum reads fixed headers without looking at the length it is given: the bytes are
+  // handed to it with zeros after them, so that what it reads past their end is ours and zero.
+  std::vector<std::uint8_t> padded(bytes.size() + kReadSlack, 0);
+  std::copy(bytes.begin(), bytes.end(), padded.begin());
+  bytes = std::span<const std::uint8_t>(padded.data(), bytes.size());
   InitLibrary();
   std::string message;
   lastMessage = &message;
@@ -126,6 +174,11 @@ SnapshotRead ReadSnapshot(std::span<const std::uint8_t> bytes, std::string_view 
       kind != LIBSPECTRUM_CLASS_SNAPSHOT) {
     lastMessage = nullptr;
     result.error = "not a snapshot libspectrum knows";
+    return result;
+  }
+  if (!ReadSurvives(bytes, type, name, in_child)) {
+    lastMessage = nullptr;
+    result.error = "libspectrum fails on it: a broken or cut-short snapshot";
     return result;
   }
   std::unique_ptr<libspectrum_snap, SnapFree> snap(libspectrum_snap_alloc());

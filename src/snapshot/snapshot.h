@@ -52,7 +52,13 @@ struct SnapshotRead {
 
 // Reads the snapshot in `bytes`; `fileName` lets libspectrum tell the format by its extension
 // where the bytes alone do not. Never prints: libspectrum's messages come back in `error`.
-SnapshotRead ReadSnapshot(std::span<const std::uint8_t> bytes, std::string_view fileName);
+//
+// libspectrum's readers of some formats read past the end of a short or broken file (nine bytes
+// named .z80 make it fault), so the bytes are read once in a child process first, whose crash
+// costs only itself: a file that ends it is refused. `in_child`, when given, runs in that child
+// before it reads (a fuzz target takes its own crash handlers away there).
+SnapshotRead ReadSnapshot(std::span<const std::uint8_t> bytes, std::string_view fileName,
+                          void (*in_child)() = nullptr);
 
 // "48K", "128K", "Pentagon 128K", ...
 std::string_view ModelName(Model model);

@@ -2,8 +2,14 @@
 // state; .z80 files of versions 1 and 2 made by hand; and files that are no snapshot.
 #include "snapshot/snapshot.h"
 
+#ifndef _WIN32
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "test_games.h"
@@ -135,6 +141,8 @@ TEST(SnapshotReader, RefusesWhatIsNoSnapshot) {
   const std::vector<std::uint8_t> huge(kMaxSnapshotBytes + 1, 0);
   const std::vector<std::uint8_t> bzip2 = {'B', 'Z', 'h'};  // libspectrum would unpack it
   const std::vector<std::uint8_t> gzip = {0x1F, 0x8B, 8, 0};
+  // Eight bytes libspectrum takes for a .z80 by their content, and faults on when it reads them.
+  const std::vector<std::uint8_t> faulting = {0x45, 0, 0, 0, 0, 0, 0, 0};
   const struct {
     const char* what;
     std::vector<std::uint8_t> bytes;
@@ -144,13 +152,32 @@ TEST(SnapshotReader, RefusesWhatIsNoSnapshot) {
                {"a .z80 cut short", cut, "a.z80"},
                {"larger than any snapshot", huge, "a.sna"},
                {"bzip2", bzip2, "a.z80.bz2"},
-               {"gzip", gzip, "a.z80.gz"}};
+               {"gzip", gzip, "a.z80.gz"},
+               {"eight bytes libspectrum faults on", faulting, "in"}};
   for (const auto& c : cases) {
     const SnapshotRead read = ReadSnapshot(c.bytes, c.name);
     EXPECT_FALSE(read.ok) << c.what;
     EXPECT_FALSE(read.error.empty()) << c.what;
   }
 }
+
+#ifndef _WIN32
+// A file's bytes that end where the process may read no further: libspectrum, which reads a
+// .z80's header whatever the length it is given, must find nothing there to fault on.
+TEST(SnapshotReader, ReadsNoByteBeyondTheFile) {
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  void* map = ::mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(map, MAP_FAILED);
+  std::uint8_t* const end = static_cast<std::uint8_t*>(map) + page;
+  ASSERT_EQ(::mprotect(end, page, PROT_NONE), 0);
+  const std::uint8_t bytes[] = {0x45, 0, 0, 0, 0, 0, 0, 0};  // libspectrum takes them for a .z80
+  std::memcpy(end - sizeof bytes, bytes, sizeof bytes);
+  const SnapshotRead read = ReadSnapshot({end - sizeof bytes, sizeof bytes}, "in");
+  EXPECT_FALSE(read.ok);
+  EXPECT_NE(read.error.find("header"), std::string::npos) << read.error;
+  ::munmap(map, 2 * page);
+}
+#endif
 
 }  // namespace
 }  // namespace kestrune::snapshot
