@@ -12,6 +12,7 @@
 #include "cli/report.h"
 #include "fix/fix_command.h"
 #include "fix/mend_job.h"
+#include "kestrune-fix/options.h"
 
 #ifdef KESTRUNE_FIX_LIBGME
 #include "check/play/play_check.h"

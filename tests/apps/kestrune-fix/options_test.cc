@@ -1,9 +1,9 @@
+#include "kestrune-fix/options.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "fix/fix_command.h"
 
 namespace kestrune::fix {
 namespace {
