@@ -8,9 +8,11 @@
 #include "check/jobs/isolated_jobs.h"
 #include "check/length/length_check.h"
 #include "cli/print_text.h"
+#include "cli/process.h"
 #include "cli/report.h"
 #include "fix/fix_command.h"
 #include "fix/mend_job.h"
+#include "kestrune-fix/options.h"
 
 #ifdef KESTRUNE_FIX_LIBGME
 #include "check/play/play_check.h"
@@ -58,11 +60,15 @@ int RunMendJob(const std::vector<std::string>& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A child of this program, started with its own arguments: no console to prepare.
   if (argc >= 2 && argv[1] == kestrune::fix::kMendJobArgument) {
     return RunMendJob(std::vector<std::string>(argv + 2, argv + argc));
   }
-  const std::vector<std::string> arguments(argv + 1, argv + argc);
-  const kestrune::fix::ParsedFixOptions parsed = kestrune::fix::ParseFixOptions(arguments);
+  // Standard output keeps the system's line ends, as kestrune-check writes its reports.
+  const std::vector<std::string> arguments =
+      kestrune::StartProgram(argc, argv, kestrune::ConsoleOutput::kTextLines);
+  const kestrune::fix::ParsedFixOptions parsed =
+      kestrune::fix::ParseFixOptions(kestrune::ArgumentsAfterName(arguments));
   if (!parsed.options) return UsageError(parsed.error);
   kestrune::fix::FixOptions options = *parsed.options;
   options.program = kestrune::check::ThisProgramPath(argc > 0 ? argv[0] : nullptr);

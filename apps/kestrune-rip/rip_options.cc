@@ -1,12 +1,49 @@
 #include "kestrune-rip/rip_options.h"
 
+#include <array>
 #include <charconv>
+#include <utility>
 
+#include "cli/option_reader.h"
 #include "rip/stub_code.h"
 
 namespace kestrune::rip {
 
 namespace {
+
+enum OptionId {
+  kHelp,
+  kVersion,
+  kJson,
+  kForce,
+  kFolder,
+  kRom,
+  kFrames,
+  kVerifyFrames,
+  kInit,
+  kSongs,
+  kName,
+  kAuthor,
+  kMisc,
+};
+
+// No value is joined to its option.
+constexpr std::array<OptionSpec, 14> kOptions = {{
+    {"--help", kHelp},
+    {"-h", kHelp},
+    {"--version", kVersion},
+    {"--json", kJson},
+    {"--force", kForce},
+    {"-o", kFolder, true},
+    {"--rom", kRom, true},
+    {"--frames", kFrames, true},
+    {"--verify-frames", kVerifyFrames, true},
+    {"--init", kInit, true},
+    {"--songs", kSongs, true},
+    {"--name", kName, true},
+    {"--author", kAuthor, true},
+    {"--misc", kMisc, true},
+}};
 
 bool ParseCount(const std::string& text, std::uint32_t low, std::uint32_t high,
                 std::uint32_t& out) {
@@ -95,68 +132,79 @@ RipArguments ParseRipArguments(const std::vector<std::string>& arguments) {
     parsed.error = std::move(error);
     return parsed;
   };
-  bool optionsEnded = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& arg = arguments[i];
-    if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-      if (arg == "--") {
-        optionsEnded = true;
+  OptionReader reader(arguments, kOptions);
+  for (CommandWord word; reader.Next(word);) {
+    switch (word.kind) {
+      case CommandWord::Kind::kOperand:
+        if (!parsed.snapshot.empty()) return fail("one snapshot at a time");
+        parsed.snapshot = word.word;
         continue;
+      case CommandWord::Kind::kUnknownOption: {
+        // An unknown option is taken to want a value, as every option but the few without one
+        // does: as the last word (a "--" after it is its value), it lacks it.
+        CommandWord after;
+        const bool last = !reader.Next(after) && arguments.back() != "--";
+        return fail(last ? word.word + " needs a value" : "unknown option " + word.word);
       }
-      if (arg == "--help" || arg == "-h") {
+      case CommandWord::Kind::kMissingValue:
+        return fail(word.word + " needs a value");
+      case CommandWord::Kind::kOption:
+        break;
+    }
+    const std::string& value = word.value;
+    switch (word.id) {
+      case kHelp:
         parsed.action = RipArguments::Action::kHelp;
         return parsed;
-      }
-      if (arg == "--version") {
+      case kVersion:
         parsed.action = RipArguments::Action::kVersion;
         return parsed;
-      }
-      if (arg == "--json") {
+      case kJson:
         parsed.json = true;
-        continue;
-      }
-      if (arg == "--force") {
+        break;
+      case kForce:
         parsed.force = true;
-        continue;
-      }
-      if (i + 1 >= arguments.size()) return fail(arg + " needs a value");
-      const std::string& value = arguments[++i];
-      if (arg == "-o") {
+        break;
+      case kFolder:
         parsed.folder = value;
-      } else if (arg == "--rom") {
+        break;
+      case kRom:
         parsed.romPath = value;
-      } else if (arg == "--frames") {
+        break;
+      case kFrames:
         if (!ParseCount(value, 2, 30 * 60 * 50, parsed.options.traceFrames)) {
           return fail("--frames takes a number of frames from 2 to 90000");
         }
-      } else if (arg == "--verify-frames") {
+        break;
+      case kVerifyFrames:
         if (!ParseCount(value, 1, 30 * 60 * 50, parsed.options.verifyFrames)) {
           return fail("--verify-frames takes a number of frames from 1 to 90000");
         }
-      } else if (arg == "--init") {
+        break;
+      case kInit: {
         std::uint16_t address = 0;
         if (!ParseAddress(value, address)) {
           return fail("--init takes an address: #C000, $C000, 0xC000 or 49152");
         }
         parsed.options.songInit = address;
-      } else if (arg == "--songs") {
+        break;
+      }
+      case kSongs:
         if (!ParseCount(value, 1, kMaxSongs, parsed.options.songs)) {
           return fail("--songs takes a number of songs from 1 to " + std::to_string(kMaxSongs));
         }
-      } else if (arg == "--name" || arg == "--author" || arg == "--misc") {
+        break;
+      case kName:
+      case kAuthor:
+      case kMisc:
         if (!SayableText(value)) {
-          return fail(arg + " takes a text without control characters or blanks at its ends");
+          return fail(word.word + " takes a text without control characters or blanks at its ends");
         }
-        (arg == "--name"     ? parsed.options.name
-         : arg == "--author" ? parsed.options.author
-                             : parsed.options.misc) = value;
-      } else {
-        return fail("unknown option " + arg);
-      }
-      continue;
+        (word.id == kName     ? parsed.options.name
+         : word.id == kAuthor ? parsed.options.author
+                              : parsed.options.misc) = value;
+        break;
     }
-    if (!parsed.snapshot.empty()) return fail("one snapshot at a time");
-    parsed.snapshot = arg;
   }
   if (parsed.snapshot.empty()) return fail("no snapshot named");
   if (parsed.options.songs > 1 && !parsed.options.songInit) {

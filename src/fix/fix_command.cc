@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <charconv>
 #include <chrono>
 #include <deque>
 #include <map>
@@ -219,127 +218,7 @@ class Run {
   bool output_ok_ = true;
 };
 
-bool ParseNumber(std::string_view text, int& value, int low, int high) {
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc() && end == text.data() + text.size() && value >= low && value <= high;
-}
-
 }  // namespace
-
-ParsedFixOptions ParseFixOptions(const std::vector<std::string>& arguments) {
-  ParsedFixOptions parsed;
-  FixOptions options;
-  bool paths_only = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& word = arguments[i];
-    if (paths_only || word.empty() || word[0] != '-' || word == "-") {
-      options.inputs.push_back(word);
-      continue;
-    }
-    const auto value = [&](std::string& into) {
-      if (i + 1 >= arguments.size()) {
-        parsed.error = word + " needs a value";
-        return false;
-      }
-      into = arguments[++i];
-      return true;
-    };
-    std::string text;
-    if (word == "--") {
-      paths_only = true;
-    } else if (word == "-h" || word == "--help") {
-      options.mode = FixOptions::Mode::kHelp;
-    } else if (word == "--version") {
-      options.mode = FixOptions::Mode::kVersion;
-    } else if (word == "-o" || word == "--output") {
-      if (!value(options.output)) return parsed;
-      if (options.output.empty()) {
-        parsed.error = "-o needs a file or folder name";
-        return parsed;
-      }
-    } else if (word == "--in-place") {
-      options.inPlace = true;
-    } else if (word == "--no-backup") {
-      options.backup = false;
-    } else if (word == "--dry-run" || word == "-n") {
-      options.dryRun = true;
-    } else if (word == "--json") {
-      options.json = true;
-    } else if (word == "-q" || word == "--quiet") {
-      options.quiet = true;
-    } else if (word == "-j" || word == "--jobs") {
-      if (!value(text)) return parsed;
-      if (!ParseNumber(text, options.jobs, 1, 1024)) {
-        parsed.error = "-j takes a number from 1 to 1024, not '" + text + "'";
-        return parsed;
-      }
-    } else if (word == "--lengths") {
-      if (!value(text)) return parsed;
-      const auto choice = ChoiceNamed<LengthChoice>(kLengthChoiceNames, text);
-      if (!choice) {
-        parsed.error = "--lengths takes zero, all or none, not '" + text + "'";
-        return parsed;
-      }
-      options.mend.lengths = *choice;
-    } else if (word == "--texts") {
-      if (!value(text)) return parsed;
-      const auto choice = ChoiceNamed<TextChoice>(kTextChoiceNames, text);
-      if (!choice) {
-        parsed.error = "--texts takes keep or ascii, not '" + text + "'";
-        return parsed;
-      }
-      options.mend.texts = *choice;
-    } else {
-      parsed.error = "unknown option " + word;
-      return parsed;
-    }
-  }
-  if (options.mode == FixOptions::Mode::kFix) {
-    if (options.inputs.empty()) {
-      parsed.error = "no .ay file or folder named";
-      return parsed;
-    }
-    if (options.inPlace && !options.output.empty()) {
-      parsed.error = "-o and --in-place exclude each other";
-      return parsed;
-    }
-    if (!options.backup && !options.inPlace) {
-      parsed.error = "--no-backup goes only with --in-place";
-      return parsed;
-    }
-  }
-  parsed.options = std::move(options);
-  return parsed;
-}
-
-std::string FixHelpText() {
-  return "Usage: kestrune-fix [OPTION]... FILE.ay|FOLDER... [-o OUT | --in-place]\n"
-         "Mends .ay files so that every player plays them as libgme does, and proves the music\n"
-         "unchanged: every song of the mended file sounds the same as the input's, frame for\n"
-         "frame, over its length and fade (3 minutes where the length was 0). A file whose\n"
-         "proof fails is never written.\n"
-         "\n"
-         "  -o OUT           write the mended files there: a file for one input, else a folder,\n"
-         "                   where a walked file keeps its path under the folder named; a file\n"
-         "                   with nothing to mend is copied as it is; nothing is replaced\n"
-         "  --in-place       replace each mended file, keeping the original as FILE.ay.orig\n"
-         "  --no-backup      with --in-place: keep no .orig\n"
-         "  -n, --dry-run    say what would change, and write nothing (as a run without\n"
-         "                   -o or --in-place does)\n"
-         "  --lengths WHICH  zero (default): a song length of 0 gets the length found by\n"
-         "                   emulation; all: every song does; none: lengths stay as they are\n"
-         "  --texts HOW      keep (default): texts stay; ascii: their plain ASCII form\n"
-         "  --json           one JSON object per file per line\n"
-         "  -q, --quiet      report only files that change or that could not be mended\n"
-         "  -j N             mend N files at once (default: one per processor)\n"
-         "  -h, --help       print this help and exit\n"
-         "  --version        print the version and the parts built in, and exit\n"
-         "\n"
-         "Folders stand for the .ay files under them, walked in name order.\n"
-         "Exit status: 0 when every file is mended or needs nothing, 1 when one could not be\n"
-         "mended, read or written, 2 for wrong arguments.\n"
-         "The manual: man kestrune-fix\n";
-}
 
 std::optional<std::string> OutputTargetProblem(const FixOptions& options) {
   if (options.output.empty() || IsFolder(options.output)) return std::nullopt;

@@ -1,5 +1,6 @@
-// The kestrune-fix command: its options, its help, and the run over its inputs. Prints nothing
-// itself: the reports go to the writer it is given, and the exit status is returned.
+// The kestrune-fix command: its options (read from the command line by the program) and the run
+// over its inputs. Prints nothing itself: the reports go to the writer it is given, and the exit
+// status is returned.
 #ifndef KESTRUNE_FIX_FIX_COMMAND_H_
 #define KESTRUNE_FIX_FIX_COMMAND_H_
 
@@ -33,16 +34,6 @@ struct FixOptions {
   std::string program;
   MendOptions mend;
 };
-
-struct ParsedFixOptions {
-  std::optional<FixOptions> options;
-  std::string error;
-};
-
-// Reads the arguments after the program's name; "--" ends the options.
-ParsedFixOptions ParseFixOptions(const std::vector<std::string>& arguments);
-
-std::string FixHelpText();
 
 // Why -o cannot take the inputs: several inputs (or a folder) need a folder that exists.
 std::optional<std::string> OutputTargetProblem(const FixOptions& options);
