@@ -1,7 +1,5 @@
 #include "fix/sound_proof.h"
 
-#include <algorithm>
-
 #include "check/length/song_image.h"
 
 namespace kestrune::fix {
@@ -19,20 +17,7 @@ std::optional<length::SongImage> ReferenceImage(const check::Inspection& input, 
   }
   const AySong& stored = input.read.file->songs[static_cast<std::size_t>(song)];
   if (!stored.dataPosition || !stored.pointsPosition || stored.blocks.empty()) return std::nullopt;
-  length::SongImage image;
-  image.init = stored.points.init;
-  image.interrupt = stored.points.interrupt;
-  image.stack = stored.points.stack;
-  image.hiReg = stored.data.hiReg;
-  image.loReg = stored.data.loReg;
-  for (const AyBlock& block : stored.blocks) {
-    const auto fit = std::min<std::size_t>(
-        block.data.size(), static_cast<std::size_t>(kAddressSpaceSize - block.entry.address));
-    length::Block& copy = image.blocks.emplace_back();
-    copy.address = block.entry.address;
-    copy.bytes.assign(block.data.begin(), block.data.begin() + static_cast<std::ptrdiff_t>(fit));
-  }
-  return image;
+  return check::SongImageOfRecords(stored, stored.blocks.size());
 }
 
 SongProof ProveSong(const length::SongImage& before, const length::SongImage& after,

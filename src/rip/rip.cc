@@ -7,6 +7,7 @@
 #include "base/notation.h"
 #include "builder/block_files.h"
 #include "builder/pipeline.h"
+#include "check/length/song_image.h"
 #include "format/ay_reader.h"
 #include "rip/game_machine.h"
 #include "rip/play_recorder.h"
@@ -66,19 +67,10 @@ Result<std::string> Build(const std::string& script, const RipPlan& plan) {
   return BuildAyImage(script, files);
 }
 
+// Song `index` of the built file: every block, which the builder keeps below #FFFF whole.
 length::SongImage SongOf(const AyFile& file, std::size_t index) {
-  length::SongImage song;
-  const AySong& first = file.songs.at(index);
-  song.init = first.points.init;
-  song.interrupt = first.points.interrupt;
-  song.stack = first.points.stack;
-  song.hiReg = first.data.hiReg;
-  song.loReg = first.data.loReg;
-  for (const AyBlock& block : first.blocks) {
-    song.blocks.push_back(
-        {block.entry.address, std::vector<std::uint8_t>(block.data.begin(), block.data.end())});
-  }
-  return song;
+  const AySong& stored = file.songs.at(index);
+  return check::SongImageOfRecords(stored, stored.blocks.size());
 }
 
 std::string Join(const std::vector<std::string>& items) {
