@@ -94,7 +94,7 @@ Result<std::unique_ptr<OutputFile>> OutputFile::Create(std::string path) {
 
   if (!in_place) {
     const std::string pattern =
-        FolderOf(file->target_) + "/." + BaseNameOf(file->target_) + ".XXXXXX";
+        FolderOf(file->target_) + "/" + TemporaryNamePattern(BaseNameOf(file->target_));
     if (pattern.size() < g_pending_path.size()) {
       InterruptBlocker blocker;
       std::memcpy(g_pending_path.data(), pattern.c_str(), pattern.size() + 1);

@@ -43,10 +43,10 @@ std::size_t NameStart(const std::wstring& path) {
   return path.size() >= 2 && path[1] == L':' ? 2 : 0;
 }
 
-// A name for a temporary file beside `target`: ".<name>.<8 hexadecimal digits>".
+// A temporary file beside `target`, its name within the length a name may have.
 std::wstring TemporaryName(const std::wstring& target, unsigned attempt) {
   const std::size_t start = NameStart(target);
-  return target.substr(0, start) + L"." + target.substr(start) + L"." + TemporarySuffix(attempt);
+  return target.substr(0, start) + TemporaryFileName(target.substr(start), attempt);
 }
 
 // The file that a link at `handle`'s name points at, by the name the system resolves it to.

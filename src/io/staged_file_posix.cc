@@ -31,10 +31,6 @@ void Unregister(const std::string& path) {
   g_staged->erase(std::remove(g_staged->begin(), g_staged->end(), path), g_staged->end());
 }
 
-// The longest name a file may have on the file systems in use.
-constexpr std::size_t kMaxNameBytes = 255;
-constexpr std::string_view kSuffix = ".XXXXXX";
-
 Status WriteAll(int fd, std::string_view bytes, const std::string& path) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
@@ -79,10 +75,9 @@ Result<std::unique_ptr<StagedFile>> StagedFile::Write(const std::string& folder,
                                                       std::string_view name,
                                                       std::string_view bytes) {
   std::unique_ptr<StagedFile> file(new StagedFile);
-  const std::string_view kept = name.substr(0, kMaxNameBytes - 1 - kSuffix.size());
   std::string pattern = folder.empty() || folder == "." ? std::string() : folder;
   if (!pattern.empty() && pattern.back() != '/') pattern.push_back('/');
-  pattern.append(".").append(kept).append(kSuffix);
+  pattern.append(TemporaryNamePattern(name));
   int fd = -1;
   {
     InterruptBlocker blocker;

@@ -38,13 +38,6 @@ void Unregister(const std::wstring& path) {
 
 int LastError() { return static_cast<int>(::GetLastError()); }
 
-constexpr std::size_t kMaxNameBytes = 255;
-
-// ".<name>.<8 hexadecimal digits>", the name cut so that the whole stays within 255 characters.
-std::wstring TemporaryName(const std::wstring& folder, const std::wstring& name, unsigned attempt) {
-  return folder + L"." + name.substr(0, kMaxNameBytes - 10) + L"." + TemporarySuffix(attempt);
-}
-
 }  // namespace
 
 void RemoveStagedFiles() {
@@ -78,7 +71,7 @@ Result<std::unique_ptr<StagedFile>> StagedFile::Write(const std::string& folder,
     StagedLock lock;
     int error = ERROR_FILE_EXISTS;
     for (unsigned attempt = 0; attempt < 100 && error == ERROR_FILE_EXISTS; ++attempt) {
-      const std::wstring temporary = TemporaryName(wide_folder, wide_name, attempt);
+      const std::wstring temporary = wide_folder + TemporaryFileName(wide_name, attempt);
       handle = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                              nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
       if (handle == INVALID_HANDLE_VALUE) {

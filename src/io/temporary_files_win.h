@@ -1,9 +1,10 @@
-// What the Windows output files share: the random part of a temporary file's name.
+// What the Windows output files share: the name of a temporary file.
 #ifndef KESTRUNE_IO_TEMPORARY_FILES_WIN_H_
 #define KESTRUNE_IO_TEMPORARY_FILES_WIN_H_
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -20,6 +21,13 @@ inline std::wstring TemporarySuffix(unsigned attempt) {
     mix >>= 4;
   }
   return suffix;
+}
+
+// A name for a temporary file beside a file named `name`: ".<name>.<8 hexadecimal digits>", the
+// name cut so that the whole stays within the 255 characters a name may have.
+inline std::wstring TemporaryFileName(const std::wstring& name, unsigned attempt) {
+  constexpr std::size_t kMaxNameCharacters = 255;
+  return L"." + name.substr(0, kMaxNameCharacters - 10) + L"." + TemporarySuffix(attempt);
 }
 
 }  // namespace kestrune

@@ -189,6 +189,15 @@ void OutputLinkedNowhere(const fs::path& folder) {
   fs::create_symlink("elsewhere/new.ay", folder / "tune.ay");
 }
 
+const std::string kLongScriptName(252, 'x');
+const std::string kLongOutputName = kLongScriptName + ".ay";
+
+void LongNames(const fs::path& folder) {
+  WriteFile(folder / kLongScriptName, ScriptNaming("block.bin"));
+  WriteFile(folder / "block.bin", kBlock);
+  WriteFile(folder / kLongOutputName, kOldOutput);
+}
+
 void SharedFolder(const fs::path& folder) {
   Standard(folder);
   fs::permissions(folder / "tune.ay", static_cast<fs::perms>(0666));

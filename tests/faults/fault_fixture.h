@@ -57,6 +57,11 @@ void OutputWithOddBits(const std::filesystem::path& folder);
 void OutputLinked(const std::filesystem::path& folder);
 // tune.ay links to elsewhere/new.ay, which is not there yet.
 void OutputLinkedNowhere(const std::filesystem::path& folder);
+// The standard fixture under the longest names: a script of 252 bytes without a full stop, so
+// that its older output, kLongOutputName, has the 255 bytes a name may have at most.
+extern const std::string kLongScriptName;
+extern const std::string kLongOutputName;
+void LongNames(const std::filesystem::path& folder);
 // A shared folder like /tmp: sticky and open to all, the folder and an older tune.ay (writable
 // by all) belonging to root (BackToRoot), so that nobody may write the output but not replace it.
 void SharedFolder(const std::filesystem::path& folder);

@@ -391,6 +391,21 @@ std::vector<Row> Rows() {
        .shim = {.call = "write", .path = ".tune.ay.", .action = "pause"},
        .signal = SIGHUP,
        .exit_status = 128 + SIGHUP},
+
+      // The longest output name: its temporary file's name is cut to fit, and goes all the same.
+      {.name = "LongestNameWriteFails",
+       .fault = "an output name of 255 bytes, the first write fails with ENOSPC",
+       .prepare = LongNames,
+       .argument = kLongScriptName,
+       .shim = {.call = "write", .path = "/.xxxxxxxx", .error = ENOSPC},
+       .report = InOut("00404020", "Disk full")},
+      {.name = "LongestNameSigterm",
+       .fault = "an output name of 255 bytes, SIGTERM while the program waits in its first write",
+       .prepare = LongNames,
+       .argument = kLongScriptName,
+       .shim = {.call = "write", .path = "/.xxxxxxxx", .action = "pause"},
+       .signal = SIGTERM,
+       .exit_status = 128 + SIGTERM},
   };
 }
 

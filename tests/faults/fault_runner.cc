@@ -15,9 +15,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The output's temporary file: ".<output name>.XXXXXX", the name cut when it is long. No fixture
+// has another name that begins with a full stop.
 bool HasTemporary(const fs::path& folder) {
   for (const auto& entry : fs::directory_iterator(folder)) {
-    if (entry.path().filename().string().rfind(".tune.ay.", 0) == 0) return true;
+    if (entry.path().filename().string().rfind('.', 0) == 0) return true;
   }
   return false;
 }

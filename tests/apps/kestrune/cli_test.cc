@@ -268,6 +268,30 @@ TEST_F(CliTest, OutputNameFollowsTheScriptName) {
   }
 }
 
+// An output name as long as a name may be (255 bytes) is written under that name, however long
+// the temporary file's name beside it would be, and leaves no temporary file behind. The scripts
+// have no full stop, so that the output's name is theirs and ".ay".
+TEST_F(CliTest, TheLongestOutputNames) {
+  WriteFile(folder_ / "block.bin", std::string(4, '\x01'));
+  WriteFile(folder_ / "tune.ini", SongLines("block.bin"));
+  ASSERT_EQ(Run({"tune.ini"}).exit_status, 0);
+  const std::string expected = ReadFile(folder_ / "tune.ay");
+  fs::remove(folder_ / "tune.ay");
+  for (const std::size_t length : {241u, 245u, 249u, 252u}) {
+    const std::string script(length, 'x');
+    const std::string output = script + ".ay";
+    SCOPED_TRACE(output.size());
+    fs::rename(folder_ / "tune.ini", folder_ / script);
+    const ProgramRun run = Run({script});
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(ReadFile(folder_ / output), expected);
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"block.bin", script, output}));
+    fs::remove(folder_ / output);
+    fs::rename(folder_ / script, folder_ / "tune.ini");
+  }
+}
+
 // Names mean the same files on every platform: a trailing full stop or blank is part of a name,
 // of a script, a folder, a block file and the output alike.
 TEST_F(CliTest, NamesKeepTrailingFullStopsAndBlanks) {
