@@ -11,35 +11,14 @@
 #include <vector>
 
 #include "io/file_access.h"
+#include "io/temporary_files_posix.h"
 
 namespace kestrune::fix {
 namespace {
 
-// Holds back Ctrl-C, SIGTERM and SIGHUP while a temporary file exists: they arrive once it has
-// been put in place or removed, so that an interrupted run leaves none behind.
-class SignalsHeld {
- public:
-  SignalsHeld() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, signal_number);
-    sigprocmask(SIG_BLOCK, &held, &old_);
-  }
-  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
-  SignalsHeld(const SignalsHeld&) = delete;
-  SignalsHeld& operator=(const SignalsHeld&) = delete;
-
- private:
-  sigset_t old_;
-};
-
 std::string Why(std::string_view what, int error) {
   return std::string(what) + ": " + std::strerror(error);
 }
-
-// The folder of `path` with its separator ("" for the current folder), as the file layer
-// gives it.
-std::string FolderOf(const std::string& path) { return FolderOfPath(path); }
 
 // Writes `bytes` to the new file `fd` (`what`: "the temporary file"), gives it `mode`, syncs and
 // closes it. Nothing on success, else why not.
@@ -62,7 +41,7 @@ std::optional<std::string> FillAndClose(int fd, std::string_view bytes, mode_t m
 // A temporary file beside `path`, written with `bytes`, synced and closed; its name in `temp`.
 std::optional<std::string> WriteTemporary(const std::string& path, std::string_view bytes,
                                           mode_t mode, std::string& temp) {
-  const std::string folder = FolderOf(path);
+  const std::string folder = FolderOfPath(path);
   std::string name = folder + "." + path.substr(folder.size()) + ".kestrune-fix-XXXXXX";
   std::vector<char> buffer(name.begin(), name.end());
   buffer.push_back('\0');
@@ -78,7 +57,7 @@ std::optional<std::string> WriteTemporary(const std::string& path, std::string_v
 }
 
 void SyncFolder(const std::string& path) {
-  const std::string folder = FolderOf(path);
+  const std::string folder = FolderOfPath(path);
   const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   fsync(fd);
@@ -192,7 +171,7 @@ std::optional<std::string> WriteNewFile(const std::string& path, std::string_vie
                                         const PlaceCalls& calls) {
   struct stat info {};
   if (lstat(path.c_str(), &info) == 0) return std::string(kExists);
-  const SignalsHeld held;
+  const InterruptBlocker held;
   std::string temp;
   const mode_t mode = NewFileMode();
   if (auto failure = WriteTemporary(path, bytes, mode, temp)) return failure;
@@ -225,7 +204,7 @@ std::optional<std::string> ReplaceFile(const std::string& path, std::string_view
   const std::optional<std::string> now = ReadAll(fd);
   close(fd);
   if (!now || *now != expected) return "it changed while it was mended, and is left as it is";
-  const SignalsHeld held;
+  const InterruptBlocker held;
   std::string temp;
   if (auto failure = WriteTemporary(path, bytes, before.st_mode & 07777, temp)) return failure;
   const auto fail = [&](std::string why) {
