@@ -4,6 +4,7 @@
 #define KESTRUNE_BASE_BYTE_STREAM_H_
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,9 @@ class ByteSource {
   // Ends the reading. A file is closed here, so that a failure to close is seen as soon as the
   // last byte has been read.
   virtual Status Close() { return Status(); }
+  // The most bytes that are left to read, when the source knows it (memory does, a file that may
+  // grow does not): readers size their buffers to it.
+  virtual std::optional<std::size_t> MostLeft() const { return std::nullopt; }
 };
 
 // A source of bytes held in memory; the bytes must outlive it.
@@ -26,6 +30,7 @@ class MemoryByteSource : public ByteSource {
  public:
   explicit MemoryByteSource(std::string_view bytes) : bytes_(bytes) {}
   Result<std::size_t> Read(char* buffer, std::size_t size) override;
+  std::optional<std::size_t> MostLeft() const override { return bytes_.size(); }
 
  private:
   std::string_view bytes_;

@@ -2,18 +2,27 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace kestrune {
 namespace {
 
 constexpr char kEndOfInput = 26;  // Ctrl-Z
 
+// The buffer's size: `chunk_size`, or what the source holds when that is less (one byte more, so
+// that the first read takes it all), never 0.
+std::size_t ChunkCapacity(const ByteSource& source, std::size_t chunk_size) {
+  const std::optional<std::size_t> left = source.MostLeft();
+  if (left && *left < chunk_size) chunk_size = *left + 1;
+  return std::max<std::size_t>(chunk_size, 1);
+}
+
 }  // namespace
 
 ScriptLineReader::ScriptLineReader(ByteSource& source, std::size_t chunk_size)
-    : source_(source),
-      buffer_(std::make_unique_for_overwrite<char[]>(std::max<std::size_t>(chunk_size, 1))),
-      capacity_(std::max<std::size_t>(chunk_size, 1)) {}
+    : source_(source), capacity_(ChunkCapacity(source, chunk_size)) {
+  buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
+}
 
 Result<bool> ScriptLineReader::HaveInput() {
   if (position_ < end_) return true;

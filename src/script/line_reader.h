@@ -18,7 +18,8 @@ namespace kestrune {
 // (Ctrl-Z), whichever comes first. No character set is decoded and lines have no length limit.
 class ScriptLineReader {
  public:
-  // `chunk_size` is how much is read at a time.
+  // `chunk_size` is how much is read at a time, at most: no more than the source can hold, when it
+  // knows that, so that a short script in memory takes no large buffer.
   explicit ScriptLineReader(ByteSource& source, std::size_t chunk_size = 1 << 17);
 
   // Reads the next line, without its line end, into *line, which stays valid until the next
