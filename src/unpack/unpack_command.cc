@@ -9,11 +9,13 @@
 
 #include "builder/build_errors.h"
 #include "cli/report.h"
+#include "format/ay_compare.h"
 #include "format/ay_reader.h"
 #include "io/file_access.h"
 #include "io/io_failure.h"
 #include "io/whole_file.h"
 #include "unpack/rebuild.h"
+#include "unpack/unpack_folder.h"
 #include "unpack/unpack_plan.h"
 
 namespace kestrune {
@@ -178,8 +180,20 @@ UnpackOutcome Unpack(std::string_view bytes, std::string_view name, const Unpack
   const bool substituted = !plan.unsayable.empty() && in_memory.build.ok();
   std::optional<AyFile> promised;
   if (substituted) promised = ReadAyFile(in_memory.image).file;
-  const Rebuilt rebuilt =
-      Rebuild(*script.value(), folder.BlockFiles(), promised ? *promised : file);
+  BlockFileSource& blocks = folder.BlockFiles();
+  Rebuilt rebuilt;
+  if (HoldsPlan(folder, script_name, blocks, plan)) {
+    // The folder holds the plan's files as they are: building them does what the build in memory
+    // did, the same failure or the same file, whose comparison with the input is made already,
+    // and whose comparison with what --lossy promised, that file itself read once more, is made
+    // here.
+    rebuilt.build = in_memory.build;
+    if (rebuilt.build.ok()) {
+      rebuilt.comparison = promised ? CompareAyFiles(*promised, *promised) : in_memory.comparison;
+    }
+  } else {
+    rebuilt = Rebuild(*script.value(), blocks, promised ? *promised : file);
+  }
   if (!rebuilt.build.ok()) {
     AppendLine(report, "verify: kestrune cannot build the script: " + ReportLine(rebuilt.build));
     outcome.done = false;

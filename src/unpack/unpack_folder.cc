@@ -24,6 +24,38 @@ Status FolderFailure(const std::error_code& error, [[maybe_unused]] const std::s
 #endif
 }
 
+// A sink that takes bytes only to compare them with what is expected.
+class ComparingSink : public ByteSink {
+ public:
+  explicit ComparingSink(std::string_view expected) : expected_(expected) {}
+  Status Append(std::string_view bytes) override {
+    same_ = same_ && expected_.substr(seen_, bytes.size()) == bytes;
+    seen_ += bytes.size();
+    return Status();
+  }
+  // Whether the bytes were the expected ones, all of them.
+  bool Matched() const { return same_ && seen_ == expected_.size(); }
+
+ private:
+  std::string_view expected_;
+  std::size_t seen_ = 0;
+  bool same_ = true;
+};
+
+// Whether `source`, read to its end and closed, holds exactly `expected`.
+bool SourceHolds(ByteSource& source, std::string_view expected) {
+  char buffer[4096];
+  std::size_t seen = 0;
+  for (;;) {
+    const Result<std::size_t> got = source.Read(buffer, sizeof buffer);
+    if (!got.ok()) return false;
+    if (got.value() == 0) break;
+    if (expected.substr(seen, got.value()) != std::string_view(buffer, got.value())) return false;
+    seen += got.value();
+  }
+  return seen == expected.size() && source.Close().ok();
+}
+
 Status NoFolder() {
   return Status::Failure(FailureKind::kInOut, 0, "it exists and is no folder",
                          static_cast<std::uint32_t>(FailureSite::kCreateOutput));
@@ -209,6 +241,18 @@ std::vector<std::string> BlockingFiles(const UnpackPlan& plan, std::string_view 
   }
   look(script_name);
   return lines;
+}
+
+bool HoldsPlan(UnpackFolder& folder, std::string_view script_name, BlockFileSource& blocks,
+               const UnpackPlan& plan) {
+  for (const UnpackedBlockFile& block : plan.blockFiles) {
+    const Result<std::uint64_t> size = blocks.Measure(block.name);
+    if (!size.ok() || size.value() != block.bytes.size()) return false;
+    ComparingSink sink(block.bytes);
+    if (!blocks.CopyTo(block.name, size.value(), sink).ok() || !sink.Matched()) return false;
+  }
+  Result<std::unique_ptr<ByteSource>> script = folder.OpenScript(script_name);
+  return script.ok() && SourceHolds(*script.value(), plan.script);
 }
 
 UnpackWriting WriteUnpacked(const UnpackPlan& plan, std::string_view script_name,

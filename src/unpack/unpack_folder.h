@@ -183,6 +183,13 @@ struct UnpackWriting {
 UnpackWriting WriteUnpacked(const UnpackPlan& plan, std::string_view script_name,
                             UnpackFolder& folder, bool force);
 
+// Whether `folder` holds what WriteUnpacked wrote for `plan`, byte for byte: the script
+// `script_name`, read back on its own, and each block file as `blocks` (the folder's) serves it.
+// Then kestrune builds from the folder exactly what it builds from the plan in memory. False as
+// well when something cannot be read.
+bool HoldsPlan(UnpackFolder& folder, std::string_view script_name, BlockFileSource& blocks,
+               const UnpackPlan& plan);
+
 // A file to write: its name in the folder and its bytes.
 struct NamedBytes {
   std::string_view name;
