@@ -166,14 +166,17 @@ class Planner {
       return;
     }
     const bool cut = lists_cut_[static_cast<std::size_t>(number)];
-    const std::string too_many = "the file holds more block entries than the " +
-                                 std::to_string(kMaxBlockEntries) + " that are read";
+    // Made only for a report: most songs have none.
+    const auto too_many = [] {
+      return "the file holds more block entries than the " + std::to_string(kMaxBlockEntries) +
+             " that are read";
+    };
     if (!song.blockListPosition || song.blocks.empty()) {
       const std::string why =
           !song.blockListPosition
               ? "missing: " + PointerFault(data_at + kFieldOffset<&SongData::addressesPtr>,
                                            song.data.addressesPtr, kBlockListEndSize, size_)
-          : cut ? "none read: " + too_many
+          : cut ? "none read: " + too_many()
                 : "none: the list begins with the zero word that ends it (a block cannot load at "
                   "address 0)";
       Unsayable(song_lines_, where, "blocks", why, std::string(kLeftOut));
@@ -200,7 +203,7 @@ class Planner {
                     " frames), the 150 s libgme plays for a length of 0");
     }
     if (cut) {
-      Unsayable(song_lines_, where, "blocks", too_many,
+      Unsayable(song_lines_, where, "blocks", too_many(),
                 "the " + std::to_string(song.blocks.size()) + " blocks read");
     }
     for (std::size_t j = 0; j < song.blocks.size(); ++j) {
@@ -587,7 +590,11 @@ class Planner {
 }  // namespace
 
 std::string FormatUnsayable(const UnsayableField& field) {
-  return field.where + ": " + field.field + ": " + field.why + "; --lossy: " + field.substitute;
+  std::string line;
+  line.reserve(field.where.size() + field.field.size() + field.why.size() +
+               field.substitute.size() + 15);
+  line.append(field.where).append(": ").append(field.field).append(": ").append(field.why);
+  return line.append("; --lossy: ").append(field.substitute);
 }
 
 UnpackPlan PlanUnpack(const AyReadResult& read, TextTails tails) {
