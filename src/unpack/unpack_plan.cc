@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <utility>
 
 #include "base/notation.h"
@@ -23,6 +25,16 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 std::string Bytes(std::int64_t count) {
   return std::to_string(count) + (count == 1 ? " byte" : " bytes");
+}
+
+// The pieces joined, in one allocation: report texts are made for thousands of blocks.
+std::string Joined(std::initializer_list<std::string_view> pieces) {
+  std::size_t size = 0;
+  for (const std::string_view piece : pieces) size += piece.size();
+  std::string text;
+  text.reserve(size);
+  for (const std::string_view piece : pieces) text.append(piece);
+  return text;
 }
 
 // Why the pointer `value` in the field at `field` reaches no `size` bytes of a file of
@@ -81,12 +93,19 @@ class Planner {
                       kFieldOffset<&ModuleHeader::authorPtr>, header.authorPtr);
     misc_ = SayText(file_lines_, "file", "misc", file_.misc, kFieldOffset<&ModuleHeader::miscPtr>,
                     header.miscPtr);
+    // Room for a report of each block and a few of each song, which most lines fit: a file of
+    // thousands of blocks otherwise moves them all again and again.
+    std::size_t entries = 0;
+    for (const AySong& song : file_.songs) entries += song.blocks.size();
+    song_lines_.reserve(entries + 4 * file_.songs.size());
     for (std::size_t i = 0; i < file_.songs.size(); ++i) SaySong(static_cast<int>(i));
     SaySongCount();
     SayFirstSong();
     SayRipper();
 
-    plan_.unsayable = std::move(file_lines_);
+    plan_.unsayable.reserve(file_lines_.size() + song_lines_.size());
+    plan_.unsayable.insert(plan_.unsayable.end(), std::make_move_iterator(file_lines_.begin()),
+                           std::make_move_iterator(file_lines_.end()));
     plan_.unsayable.insert(plan_.unsayable.end(), std::make_move_iterator(song_lines_.begin()),
                            std::make_move_iterator(song_lines_.end()));
     FindUnreferenced();
@@ -233,9 +252,13 @@ class Planner {
 
   // The block file that holds what `block` loads, made when it is new.
   std::size_t SayBlock(int song, int number, const AyBlock& block) {
-    // Made only for a report: most blocks have none.
+    // Made only for a report, once: most blocks have none.
+    std::string where_made;
     const auto where = [&]() {
-      return "song " + std::to_string(song) + " block " + std::to_string(number);
+      if (where_made.empty()) {
+        where_made = Joined({"song ", std::to_string(song), " block ", std::to_string(number)});
+      }
+      return where_made;
     };
     const BlockEntry& entry = block.entry;
     std::int64_t position = block.dataPosition;
@@ -245,43 +268,42 @@ class Planner {
     std::string_view data = block.data;
     if (entry.offset == 0) {
       Unsayable(song_lines_, where(), "data pointer", "0, which libgme takes for no data",
-                "the " + Bytes(static_cast<std::int64_t>(data.size())) + " from position " +
-                    std::to_string(position) +
-                    " on, the pointer's own, that players which follow it load");
+                Joined({"the ", Bytes(static_cast<std::int64_t>(data.size())), " from position ",
+                        std::to_string(position),
+                        " on, the pointer's own, that players which follow it load"}));
     } else if (DataOutsideFile(block)) {
-      const std::string why = HexAddress(entry.offset) + " reaches position " +
-                              std::to_string(position) +
-                              " when read signed, as libgme reads it: outside the file";
+      const std::string why =
+          Joined({HexAddress(entry.offset), " reaches position ", std::to_string(position),
+                  " when read signed, as libgme reads it: outside the file"});
       if (const std::optional<ByteRange> found = UnsignedData(block)) {
         position = found->begin;
         data = file_.bytes.substr(static_cast<std::size_t>(position),
                                   static_cast<std::size_t>(found->size()));
         extra_used_.push_back(*found);
         Unsayable(song_lines_, where(), "data pointer", why,
-                  "the bytes at position " + std::to_string(position) +
-                      ", where players that read it unsigned find them");
+                  Joined({"the bytes at position ", std::to_string(position),
+                          ", where players that read it unsigned find them"}));
       } else {
         position = -1;
         data = {};
-        Unsayable(song_lines_, where(), "data pointer", why + ", read unsigned as well",
+        Unsayable(song_lines_, where(), "data pointer", Joined({why, ", read unsigned as well"}),
                   "an empty block, which loads nothing");
       }
     }
     if (position >= 0 && data.size() < entry.length) {
+      const std::string held = Bytes(static_cast<std::int64_t>(data.size()));
       Unsayable(song_lines_, where(), "length",
-                Bytes(entry.length) + ", but the file holds " +
-                    Bytes(static_cast<std::int64_t>(data.size())) + " from position " +
-                    std::to_string(position) + " on",
-                "the " + Bytes(static_cast<std::int64_t>(data.size())) +
-                    " that are there, all that players load");
+                Joined({Bytes(entry.length), ", but the file holds ", held, " from position ",
+                        std::to_string(position), " on"}),
+                Joined({"the ", held, " that are there, all that players load"}));
     }
     if (entry.address + static_cast<std::int64_t>(data.size()) > kAddressSpaceSize) {
       const auto fit = static_cast<std::size_t>(kAddressSpaceSize - entry.address);
       Unsayable(song_lines_, where(), "length",
-                "the " + Bytes(static_cast<std::int64_t>(data.size())) + " loaded at " +
-                    HexAddress(entry.address) + " run past address #FFFF",
-                "the first " + Bytes(static_cast<std::int64_t>(fit)) +
-                    ", which fit below it, as libgme loads them");
+                Joined({"the ", Bytes(static_cast<std::int64_t>(data.size())), " loaded at ",
+                        HexAddress(entry.address), " run past address #FFFF"}),
+                Joined({"the first ", Bytes(static_cast<std::int64_t>(fit)),
+                        ", which fit below it, as libgme loads them"}));
       data = data.substr(0, fit);
     }
     const std::pair<std::int64_t, std::size_t> key(position, data.size());
@@ -589,12 +611,17 @@ class Planner {
 
 }  // namespace
 
+void AppendUnsayable(std::string& out, const UnsayableField& field) {
+  out.append(field.where).append(": ").append(field.field).append(": ").append(field.why);
+  out.append("; --lossy: ").append(field.substitute);
+}
+
 std::string FormatUnsayable(const UnsayableField& field) {
   std::string line;
   line.reserve(field.where.size() + field.field.size() + field.why.size() +
                field.substitute.size() + 15);
-  line.append(field.where).append(": ").append(field.field).append(": ").append(field.why);
-  return line.append("; --lossy: ").append(field.substitute);
+  AppendUnsayable(line, field);
+  return line;
 }
 
 UnpackPlan PlanUnpack(const AyReadResult& read, TextTails tails) {
