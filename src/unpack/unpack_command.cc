@@ -59,6 +59,15 @@ std::string UnreadableReason(const WholeFile& input) {
 
 void AppendLine(std::string& report, std::string_view line) { report.append(line).push_back('\n'); }
 
+// The report lines of the fields the script cannot say, then of the bytes left out.
+void AppendPlanLines(std::string& report, const UnpackPlan& plan) {
+  for (const UnsayableField& field : plan.unsayable) {
+    AppendUnsayable(report, field);
+    report.push_back('\n');
+  }
+  for (const std::string& line : plan.unreferenced) AppendLine(report, line);
+}
+
 // "the file is shorter than ..." for a file that the reader did not take.
 std::string NotAnAyFile(const AyReadResult& read) {
   for (const ReadFinding& finding : read.findings) {
@@ -87,17 +96,16 @@ UnpackOutcome Unpack(std::string_view bytes, std::string_view name, const Unpack
   const AyFile& file = *read.file;
   UnpackPlan plan = PlanUnpack(read);
   if (plan.refusal) {
-    for (const UnsayableField& field : plan.unsayable) AppendLine(report, FormatUnsayable(field));
-    for (const std::string& line : plan.unreferenced) AppendLine(report, line);
+    AppendPlanLines(report, plan);
     AppendLine(report, *plan.refusal);
     return nothing_written();
   }
-  Rebuilt in_memory = RebuildPlan(plan, file);
+  Rebuilt in_memory = BuildPlan(plan);  // judged below, by --verify, and only when needed
   // The tails of texts lengthen what kestrune lays out before the block data: where that puts
   // the data beyond its pointers' reach, the texts are said without them, as the file shows them.
   if (!in_memory.build.ok() && plan.textTails > 0) {
     UnpackPlan without_tails = PlanUnpack(read, TextTails::kLeftOut);
-    Rebuilt rebuilt = RebuildPlan(without_tails, file);
+    Rebuilt rebuilt = BuildPlan(without_tails);
     if (!without_tails.refusal && rebuilt.build.ok()) {
       plan = std::move(without_tails);
       in_memory = std::move(rebuilt);
@@ -116,8 +124,7 @@ UnpackOutcome Unpack(std::string_view bytes, std::string_view name, const Unpack
                   : ""),
          "the script as it is, which kestrune refuses to build"});
   }
-  for (const UnsayableField& field : plan.unsayable) AppendLine(report, FormatUnsayable(field));
-  for (const std::string& line : plan.unreferenced) AppendLine(report, line);
+  AppendPlanLines(report, plan);
   if (!plan.unsayable.empty() && !options.lossy) {
     const std::size_t count = plan.unsayable.size();
     AppendLine(report, std::string(kProgram) + "nothing written: " + std::to_string(count) +
@@ -184,12 +191,12 @@ UnpackOutcome Unpack(std::string_view bytes, std::string_view name, const Unpack
   Rebuilt rebuilt;
   if (HoldsPlan(folder, script_name, blocks, plan)) {
     // The folder holds the plan's files as they are: building them does what the build in memory
-    // did, the same failure or the same file, whose comparison with the input is made already,
-    // and whose comparison with what --lossy promised, that file itself read once more, is made
-    // here.
+    // did, the same failure or the same file, which is judged here; against what --lossy
+    // promised, it is that file itself, read once more.
     rebuilt.build = in_memory.build;
     if (rebuilt.build.ok()) {
-      rebuilt.comparison = promised ? CompareAyFiles(*promised, *promised) : in_memory.comparison;
+      rebuilt.comparison =
+          promised ? CompareAyFiles(*promised, *promised) : JudgeBuilt(in_memory.image, file);
     }
   } else {
     rebuilt = Rebuild(*script.value(), blocks, promised ? *promised : file);
