@@ -188,9 +188,13 @@ Result<Placed> MemoryUnpackFolder::Place(std::string_view name, Placement placem
   const auto file = files_.find(name);
   const bool exists = file != files_.end();
   if (other || (exists && placement != Placement::kReplaceRegular)) return Placed::kTaken;
-  files_[std::string(name)] = std::move(staged->second);
-  staged_.erase(staged);
-  return exists ? Placed::kReplaced : Placed::kNew;
+  if (exists) {
+    file->second = std::move(staged->second);
+    staged_.erase(staged);
+    return Placed::kReplaced;
+  }
+  files_.insert(staged_.extract(staged));  // the staged entry itself, name and bytes
+  return Placed::kNew;
 }
 
 void MemoryUnpackFolder::Discard(std::string_view name) {
