@@ -179,7 +179,8 @@ class Reader {
     constexpr auto kEntrySize = static_cast<std::int64_t>(kRecordSize<BlockEntry>);
     const std::size_t entries = CountEntries(at);
     song.blocks.reserve(entries);
-    MakeRoom(regions_, entries);  // a data region for each block, at most
+    MakeRoom(regions_, entries);          // a data region for each block, at most
+    MakeRoom(result_.findings, entries);  // a finding for each, which damaged lists come near
     for (;; at += kEntrySize) {
       if (at + 2 > size()) break;
       if (DecodeBigEndian16(bytes_.data() + at) == 0) {

@@ -93,11 +93,12 @@ class Planner {
                       kFieldOffset<&ModuleHeader::authorPtr>, header.authorPtr);
     misc_ = SayText(file_lines_, "file", "misc", file_.misc, kFieldOffset<&ModuleHeader::miscPtr>,
                     header.miscPtr);
-    // Room for a report of each block and a few of each song, which most lines fit: a file of
+    // Room for a report of each block and of each song, which most files fit: a file of
     // thousands of blocks otherwise moves them all again and again.
     std::size_t entries = 0;
     for (const AySong& song : file_.songs) entries += song.blocks.size();
-    song_lines_.reserve(entries + 4 * file_.songs.size());
+    song_lines_.reserve(entries + file_.songs.size());
+    songs_.reserve(file_.songs.size());
     for (std::size_t i = 0; i < file_.songs.size(); ++i) SaySong(static_cast<int>(i));
     SaySongCount();
     SayFirstSong();
@@ -225,6 +226,7 @@ class Planner {
       Unsayable(song_lines_, where, "blocks", too_many(),
                 "the " + std::to_string(song.blocks.size()) + " blocks read");
     }
+    said.blocks.reserve(song.blocks.size());
     for (std::size_t j = 0; j < song.blocks.size(); ++j) {
       const AyBlock& block = song.blocks[j];
       said.blocks.emplace_back(SayBlock(number, static_cast<int>(j), block), block.entry.address);
@@ -252,13 +254,9 @@ class Planner {
 
   // The block file that holds what `block` loads, made when it is new.
   std::size_t SayBlock(int song, int number, const AyBlock& block) {
-    // Made only for a report, once: most blocks have none.
-    std::string where_made;
+    // Made only for a report: most blocks have none.
     const auto where = [&]() {
-      if (where_made.empty()) {
-        where_made = Joined({"song ", std::to_string(song), " block ", std::to_string(number)});
-      }
-      return where_made;
+      return Joined({"song ", std::to_string(song), " block ", std::to_string(number)});
     };
     const BlockEntry& entry = block.entry;
     std::int64_t position = block.dataPosition;
@@ -272,7 +270,7 @@ class Planner {
                         std::to_string(position),
                         " on, the pointer's own, that players which follow it load"}));
     } else if (DataOutsideFile(block)) {
-      const std::string why =
+      std::string why =
           Joined({HexAddress(entry.offset), " reaches position ", std::to_string(position),
                   " when read signed, as libgme reads it: outside the file"});
       if (const std::optional<ByteRange> found = UnsignedData(block)) {
@@ -280,7 +278,7 @@ class Planner {
         data = file_.bytes.substr(static_cast<std::size_t>(position),
                                   static_cast<std::size_t>(found->size()));
         extra_used_.push_back(*found);
-        Unsayable(song_lines_, where(), "data pointer", why,
+        Unsayable(song_lines_, where(), "data pointer", std::move(why),
                   Joined({"the bytes at position ", std::to_string(position),
                           ", where players that read it unsigned find them"}));
       } else {
@@ -307,7 +305,8 @@ class Planner {
       data = data.substr(0, fit);
     }
     const std::pair<std::int64_t, std::size_t> key(position, data.size());
-    const auto [known, added] = block_files_.emplace(key, plan_.blockFiles.size());
+    // try_emplace makes no node for data already known, as blocks of shared lists mostly are.
+    const auto [known, added] = block_files_.try_emplace(key, plan_.blockFiles.size());
     if (added) {
       char name[48];
       std::snprintf(name, sizeof name, "song%02d-block%d-%04X.bin", song, number,
@@ -514,6 +513,10 @@ class Planner {
 
   void WriteScript() {
     std::string& script = plan_.script;
+    // Room for the lines of a song and two of each block, which most fill no further.
+    std::size_t entries = 0;
+    for (const SaidSong& song : songs_) entries += song.blocks.size();
+    script.reserve(512 + 256 * songs_.size() + 64 * entries);
     // Where the first text line stands, and the texts in the order the lines first name them,
     // which is the order kestrune lays them out in.
     std::size_t first_text_at = std::string::npos;
