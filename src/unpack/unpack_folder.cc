@@ -214,8 +214,7 @@ Result<std::unique_ptr<ByteSource>> MemoryUnpackFolder::OpenScript(std::string_v
 }
 
 BlockFileSource& MemoryUnpackFolder::BlockFiles() {
-  blocks_ = BlockFileViews();
-  for (const auto& [name, content] : files_) blocks_.Put(name, content);
+  blocks_ = MappedBlockFiles<std::string>(files_);  // of this folder, also when it is a copy
   return blocks_;
 }
 

@@ -149,7 +149,7 @@ class MemoryUnpackFolder : public UnpackFolder {
   std::vector<std::string> others_;
   std::string unseen_;
   std::string failing_;
-  BlockFileViews blocks_;  // views of files_, made by BlockFiles()
+  MappedBlockFiles<std::string> blocks_{files_};  // the files as they are, without copies
 };
 
 // Whether `name` is one that kestrune-unpack makes: 1 to 255 bytes of ASCII letters, digits,
