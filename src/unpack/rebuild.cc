@@ -1,12 +1,41 @@
 #include "unpack/rebuild.h"
 
+#include <algorithm>
+#include <iterator>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "builder/block_files.h"
 #include "builder/pipeline.h"
 
 namespace kestrune {
 namespace {
+
+// The block files of a plan, as BlockFileViews would serve them, in one sorted array of views
+// rather than a map node and a name copied for each: a plan may hold thousands.
+class PlanBlockFiles : public FoundBlockFiles<PlanBlockFiles> {
+ public:
+  explicit PlanBlockFiles(const UnpackPlan& plan) {
+    files_.reserve(plan.blockFiles.size());
+    for (const UnpackedBlockFile& block : plan.blockFiles)
+      files_.emplace_back(block.name, block.bytes);
+    std::stable_sort(files_.begin(), files_.end(),
+                     [](const File& a, const File& b) { return a.first < b.first; });
+  }
+  // The last file of the name, as a map that each file is put into keeps it.
+  const std::string_view* Find(std::string_view name) const {
+    const auto after = std::upper_bound(
+        files_.begin(), files_.end(), name,
+        [](std::string_view wanted, const File& file) { return wanted < file.first; });
+    if (after == files_.begin() || std::prev(after)->first != name) return nullptr;
+    return &std::prev(after)->second;
+  }
+
+ private:
+  using File = std::pair<std::string_view, std::string_view>;  // name, content
+  std::vector<File> files_;
+};
 
 Rebuilt BuildOnly(ByteSource& script, BlockFileSource& blocks) {
   Rebuilt rebuilt;
@@ -45,8 +74,7 @@ Rebuilt Rebuild(ByteSource& script, BlockFileSource& blocks, const AyFile& origi
 }
 
 Rebuilt BuildPlan(const UnpackPlan& plan) {
-  BlockFileViews blocks;
-  for (const UnpackedBlockFile& block : plan.blockFiles) blocks.Put(block.name, block.bytes);
+  PlanBlockFiles blocks(plan);
   MemoryByteSource script(plan.script);
   return BuildOnly(script, blocks);
 }
