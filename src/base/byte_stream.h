@@ -4,8 +4,10 @@
 #define KESTRUNE_BASE_BYTE_STREAM_H_
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/status.h"
 
@@ -19,6 +21,9 @@ class ByteSource {
   // Ends the reading. A file is closed here, so that a failure to close is seen as soon as the
   // last byte has been read.
   virtual Status Close() { return Status(); }
+  // Every byte left, at once, when they lie in memory that outlives the source: the source is at
+  // its end afterwards. Readers then read them where they are instead of copying them.
+  virtual std::optional<std::string_view> TakeAll() { return std::nullopt; }
 };
 
 // A source of bytes held in memory; the bytes must outlive it.
@@ -26,6 +31,7 @@ class MemoryByteSource : public ByteSource {
  public:
   explicit MemoryByteSource(std::string_view bytes) : bytes_(bytes) {}
   Result<std::size_t> Read(char* buffer, std::size_t size) override;
+  std::optional<std::string_view> TakeAll() override { return std::exchange(bytes_, {}); }
 
  private:
   std::string_view bytes_;

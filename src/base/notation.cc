@@ -10,6 +10,11 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 }  // namespace
 
 std::string HexAddress(std::int64_t address) {
+  if (address >= 0 && address <= 0xFFFF) {  // the common case, without the formatting of printf
+    std::string text;
+    AppendHexWord(text, static_cast<unsigned>(address));
+    return text;
+  }
   char text[24];
   std::snprintf(text, sizeof text, "#%04llX", static_cast<unsigned long long>(address));
   return text;

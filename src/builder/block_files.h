@@ -40,29 +40,50 @@ class DiskBlockFiles : public BlockFileSource {
   std::string buffer_;  // one block file's content at a time, reused
 };
 
-// Block files served from memory; a name that is not there cannot be opened. `Content` is
-// std::string for files held here, std::string_view for bytes held elsewhere (which must
-// outlive this).
+// Block files found in memory by `Files::Find(name)`, which gives a pointer to the content (a
+// std::string or std::string_view) or nullptr; a name that is not there cannot be opened.
+template <typename Files>
+class FoundBlockFiles : public BlockFileSource {
+ public:
+  Result<std::uint64_t> Measure(std::string_view name) override {
+    const auto* content = static_cast<const Files&>(*this).Find(name);
+    if (content == nullptr) return FailBuild(BuildErrorCode::kBlockFileNotOpenable);
+    return static_cast<std::uint64_t>(content->size());
+  }
+  Status CopyTo(std::string_view name, std::uint64_t measured_size, ByteSink& out) override {
+    const auto* content = static_cast<const Files&>(*this).Find(name);
+    if (content == nullptr)
+      return FailUnhandled(kIoFileNotFound, FailureSite::kOpenCopiedBlockFile);
+    if (content->size() != measured_size) return FailBuild(BuildErrorCode::kBlockFileChanged);
+    return out.Append(*content);
+  }
+};
+
+// The files of a map that is held elsewhere and must outlive this.
 template <typename Content>
-class BasicMemoryBlockFiles : public BlockFileSource {
+class MappedBlockFiles : public FoundBlockFiles<MappedBlockFiles<Content>> {
+ public:
+  using Map = std::map<std::string, Content, std::less<>>;
+  explicit MappedBlockFiles(const Map& files) : files_(&files) {}
+  const Content* Find(std::string_view name) const {
+    const auto file = files_->find(name);
+    return file == files_->end() ? nullptr : &file->second;
+  }
+
+ private:
+  const Map* files_;
+};
+
+// Block files served from memory. `Content` is std::string for files held here,
+// std::string_view for bytes held elsewhere (which must outlive this).
+template <typename Content>
+class BasicMemoryBlockFiles : public FoundBlockFiles<BasicMemoryBlockFiles<Content>> {
  public:
   void Put(std::string name, Content content) { files_[std::move(name)] = std::move(content); }
   // The content of the named file, or nullptr when there is none.
   const Content* Find(std::string_view name) const {
     const auto file = files_.find(name);
     return file == files_.end() ? nullptr : &file->second;
-  }
-  Result<std::uint64_t> Measure(std::string_view name) override {
-    const Content* content = Find(name);
-    if (content == nullptr) return FailBuild(BuildErrorCode::kBlockFileNotOpenable);
-    return static_cast<std::uint64_t>(content->size());
-  }
-  Status CopyTo(std::string_view name, std::uint64_t measured_size, ByteSink& out) override {
-    const Content* content = Find(name);
-    if (content == nullptr)
-      return FailUnhandled(kIoFileNotFound, FailureSite::kOpenCopiedBlockFile);
-    if (content->size() != measured_size) return FailBuild(BuildErrorCode::kBlockFileChanged);
-    return out.Append(*content);
   }
 
  private:

@@ -122,6 +122,7 @@ class Reader {
     AddRegion(AyRegionKind::kRecord, table,
               static_cast<std::int64_t>(kRecordSize<SongEntry>) * songs, ReadFinding::kNone);
     file.songs.reserve(static_cast<std::size_t>(songs));
+    MakeRoom(regions_, 4 * static_cast<std::size_t>(songs));  // name, data, points, block list
     for (int i = 0; i < songs; ++i) file.songs.push_back(ReadSong(table, i));
   }
 
@@ -153,9 +154,33 @@ class Reader {
     return song;
   }
 
+  // How many entries the list at `at` holds that are followed, as ReadBlockList counts them.
+  std::size_t CountEntries(std::int64_t at) const {
+    constexpr auto kEntrySize = static_cast<std::int64_t>(kRecordSize<BlockEntry>);
+    std::size_t count = 0;
+    for (; entries_followed_ + count < kMaxBlockEntries && at + kEntrySize <= size() &&
+           DecodeBigEndian16(bytes_.data() + at) != 0;
+         at += kEntrySize) {
+      ++count;
+    }
+    return count;
+  }
+
+  // Room for `more` elements, grown at least twofold, so that lists read one after another
+  // cost no more than one long list.
+  template <typename T>
+  static void MakeRoom(std::vector<T>& items, std::size_t more) {
+    if (items.capacity() - items.size() >= more) return;
+    items.reserve(std::max(items.size() + more, 2 * items.capacity()));
+  }
+
   // The entries from `at` on up to the zero address word.
   void ReadBlockList(std::int64_t at, int song_index, AySong& song) {
     constexpr auto kEntrySize = static_cast<std::int64_t>(kRecordSize<BlockEntry>);
+    const std::size_t entries = CountEntries(at);
+    song.blocks.reserve(entries);
+    MakeRoom(regions_, entries);          // a data region for each block, at most
+    MakeRoom(result_.findings, entries);  // a finding for each, which damaged lists come near
     for (;; at += kEntrySize) {
       if (at + 2 > size()) break;
       if (DecodeBigEndian16(bytes_.data() + at) == 0) {

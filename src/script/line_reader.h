@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,7 +19,8 @@ namespace kestrune {
 // (Ctrl-Z), whichever comes first. No character set is decoded and lines have no length limit.
 class ScriptLineReader {
  public:
-  // `chunk_size` is how much is read at a time.
+  // `chunk_size` is how much is read at a time. A source whose bytes lie in memory is read where
+  // they are, a chunk at a time all the same, without a buffer.
   explicit ScriptLineReader(ByteSource& source, std::size_t chunk_size = 1 << 17);
 
   // Reads the next line, without its line end, into *line, which stays valid until the next
@@ -27,9 +29,9 @@ class ScriptLineReader {
     // Most lines lie whole in the buffer, line end included: take them here, without a call.
     if (position_ < end_) {
       std::size_t start = position_;
-      if (skip_line_feed_ && buffer_[start] == '\n') ++start;
-      const char* const begin = buffer_.get() + start;
-      if (const char* found = FindByte(begin, buffer_.get() + end_, '\r')) {
+      if (skip_line_feed_ && data_[start] == '\n') ++start;
+      const char* const begin = data_ + start;
+      if (const char* found = FindByte(begin, data_ + end_, '\r')) {
         const auto length = static_cast<std::size_t>(found - begin);
         position_ = start + length + 1;
         skip_line_feed_ = true;
@@ -51,6 +53,9 @@ class ScriptLineReader {
   // Left uninitialised: only the pages that a read fills are ever touched, so a short script
   // costs no more than its own size.
   std::unique_ptr<char[]> buffer_;
+  std::optional<std::string_view> memory_;  // the source's bytes, when they lie in memory
+  std::size_t taken_ = 0;                   // of memory_, the chunks read so far
+  const char* data_ = nullptr;              // the chunk read last: in buffer_ or memory_
   std::size_t capacity_;
   std::size_t position_ = 0;
   std::size_t end_ = 0;

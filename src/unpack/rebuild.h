@@ -4,6 +4,7 @@
 #define KESTRUNE_UNPACK_REBUILD_H_
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/byte_stream.h"
@@ -27,6 +28,13 @@ Rebuilt Rebuild(ByteSource& script, BlockFileSource& blocks, const AyFile& origi
 
 // The same for the plan in memory, with nothing on disk.
 Rebuilt RebuildPlan(const UnpackPlan& plan, const AyFile& original);
+
+// The build of the plan in memory alone: its failure, or the file it makes, judged against
+// nothing (the comparison is left empty).
+Rebuilt BuildPlan(const UnpackPlan& plan);
+
+// The comparison of `original` with the file `image` that kestrune built, as Rebuild makes it.
+AyComparison JudgeBuilt(std::string_view image, const AyFile& original);
 
 }  // namespace kestrune
 

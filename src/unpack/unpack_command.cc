@@ -9,11 +9,13 @@
 
 #include "builder/build_errors.h"
 #include "cli/report.h"
+#include "format/ay_compare.h"
 #include "format/ay_reader.h"
 #include "io/file_access.h"
 #include "io/io_failure.h"
 #include "io/whole_file.h"
 #include "unpack/rebuild.h"
+#include "unpack/unpack_folder.h"
 #include "unpack/unpack_plan.h"
 
 namespace kestrune {
@@ -57,6 +59,22 @@ std::string UnreadableReason(const WholeFile& input) {
 
 void AppendLine(std::string& report, std::string_view line) { report.append(line).push_back('\n'); }
 
+// The report lines of the fields the script cannot say, then of the bytes left out.
+void AppendPlanLines(std::string& report, const UnpackPlan& plan) {
+  std::size_t size = report.size();  // reserved at once: there may be a line for every block
+  for (const UnsayableField& field : plan.unsayable) {
+    size +=
+        field.where.size() + field.field.size() + field.why.size() + field.substitute.size() + 16;
+  }
+  for (const std::string& line : plan.unreferenced) size += line.size() + 1;
+  report.reserve(size);
+  for (const UnsayableField& field : plan.unsayable) {
+    AppendUnsayable(report, field);
+    report.push_back('\n');
+  }
+  for (const std::string& line : plan.unreferenced) AppendLine(report, line);
+}
+
 // "the file is shorter than ..." for a file that the reader did not take.
 std::string NotAnAyFile(const AyReadResult& read) {
   for (const ReadFinding& finding : read.findings) {
@@ -85,17 +103,16 @@ UnpackOutcome Unpack(std::string_view bytes, std::string_view name, const Unpack
   const AyFile& file = *read.file;
   UnpackPlan plan = PlanUnpack(read);
   if (plan.refusal) {
-    for (const UnsayableField& field : plan.unsayable) AppendLine(report, FormatUnsayable(field));
-    for (const std::string& line : plan.unreferenced) AppendLine(report, line);
+    AppendPlanLines(report, plan);
     AppendLine(report, *plan.refusal);
     return nothing_written();
   }
-  Rebuilt in_memory = RebuildPlan(plan, file);
+  Rebuilt in_memory = BuildPlan(plan);  // judged below, by --verify, and only when needed
   // The tails of texts lengthen what kestrune lays out before the block data: where that puts
   // the data beyond its pointers' reach, the texts are said without them, as the file shows them.
   if (!in_memory.build.ok() && plan.textTails > 0) {
     UnpackPlan without_tails = PlanUnpack(read, TextTails::kLeftOut);
-    Rebuilt rebuilt = RebuildPlan(without_tails, file);
+    Rebuilt rebuilt = BuildPlan(without_tails);
     if (!without_tails.refusal && rebuilt.build.ok()) {
       plan = std::move(without_tails);
       in_memory = std::move(rebuilt);
@@ -114,8 +131,7 @@ UnpackOutcome Unpack(std::string_view bytes, std::string_view name, const Unpack
                   : ""),
          "the script as it is, which kestrune refuses to build"});
   }
-  for (const UnsayableField& field : plan.unsayable) AppendLine(report, FormatUnsayable(field));
-  for (const std::string& line : plan.unreferenced) AppendLine(report, line);
+  AppendPlanLines(report, plan);
   if (!plan.unsayable.empty() && !options.lossy) {
     const std::size_t count = plan.unsayable.size();
     AppendLine(report, std::string(kProgram) + "nothing written: " + std::to_string(count) +
@@ -178,8 +194,20 @@ UnpackOutcome Unpack(std::string_view bytes, std::string_view name, const Unpack
   const bool substituted = !plan.unsayable.empty() && in_memory.build.ok();
   std::optional<AyFile> promised;
   if (substituted) promised = ReadAyFile(in_memory.image).file;
-  const Rebuilt rebuilt =
-      Rebuild(*script.value(), folder.BlockFiles(), promised ? *promised : file);
+  BlockFileSource& blocks = folder.BlockFiles();
+  Rebuilt rebuilt;
+  if (HoldsPlan(folder, script_name, blocks, plan)) {
+    // The folder holds the plan's files as they are: building them does what the build in memory
+    // did, the same failure or the same file, which is judged here; against what --lossy
+    // promised, it is that file itself, read once more.
+    rebuilt.build = in_memory.build;
+    if (rebuilt.build.ok()) {
+      rebuilt.comparison =
+          promised ? CompareAyFiles(*promised, *promised) : JudgeBuilt(in_memory.image, file);
+    }
+  } else {
+    rebuilt = Rebuild(*script.value(), blocks, promised ? *promised : file);
+  }
   if (!rebuilt.build.ok()) {
     AppendLine(report, "verify: kestrune cannot build the script: " + ReportLine(rebuilt.build));
     outcome.done = false;

@@ -24,6 +24,38 @@ Status FolderFailure(const std::error_code& error, [[maybe_unused]] const std::s
 #endif
 }
 
+// A sink that takes bytes only to compare them with what is expected.
+class ComparingSink : public ByteSink {
+ public:
+  explicit ComparingSink(std::string_view expected) : expected_(expected) {}
+  Status Append(std::string_view bytes) override {
+    same_ = same_ && expected_.substr(seen_, bytes.size()) == bytes;
+    seen_ += bytes.size();
+    return Status();
+  }
+  // Whether the bytes were the expected ones, all of them.
+  bool Matched() const { return same_ && seen_ == expected_.size(); }
+
+ private:
+  std::string_view expected_;
+  std::size_t seen_ = 0;
+  bool same_ = true;
+};
+
+// Whether `source`, read to its end and closed, holds exactly `expected`.
+bool SourceHolds(ByteSource& source, std::string_view expected) {
+  char buffer[4096];
+  std::size_t seen = 0;
+  for (;;) {
+    const Result<std::size_t> got = source.Read(buffer, sizeof buffer);
+    if (!got.ok()) return false;
+    if (got.value() == 0) break;
+    if (expected.substr(seen, got.value()) != std::string_view(buffer, got.value())) return false;
+    seen += got.value();
+  }
+  return seen == expected.size() && source.Close().ok();
+}
+
 Status NoFolder() {
   return Status::Failure(FailureKind::kInOut, 0, "it exists and is no folder",
                          static_cast<std::uint32_t>(FailureSite::kCreateOutput));
@@ -156,9 +188,13 @@ Result<Placed> MemoryUnpackFolder::Place(std::string_view name, Placement placem
   const auto file = files_.find(name);
   const bool exists = file != files_.end();
   if (other || (exists && placement != Placement::kReplaceRegular)) return Placed::kTaken;
-  files_[std::string(name)] = std::move(staged->second);
-  staged_.erase(staged);
-  return exists ? Placed::kReplaced : Placed::kNew;
+  if (exists) {
+    file->second = std::move(staged->second);
+    staged_.erase(staged);
+    return Placed::kReplaced;
+  }
+  files_.insert(staged_.extract(staged));  // the staged entry itself, name and bytes
+  return Placed::kNew;
 }
 
 void MemoryUnpackFolder::Discard(std::string_view name) {
@@ -178,8 +214,7 @@ Result<std::unique_ptr<ByteSource>> MemoryUnpackFolder::OpenScript(std::string_v
 }
 
 BlockFileSource& MemoryUnpackFolder::BlockFiles() {
-  blocks_ = BlockFileViews();
-  for (const auto& [name, content] : files_) blocks_.Put(name, content);
+  blocks_ = MappedBlockFiles<std::string>(files_);  // of this folder, also when it is a copy
   return blocks_;
 }
 
@@ -209,6 +244,18 @@ std::vector<std::string> BlockingFiles(const UnpackPlan& plan, std::string_view 
   }
   look(script_name);
   return lines;
+}
+
+bool HoldsPlan(UnpackFolder& folder, std::string_view script_name, BlockFileSource& blocks,
+               const UnpackPlan& plan) {
+  for (const UnpackedBlockFile& block : plan.blockFiles) {
+    const Result<std::uint64_t> size = blocks.Measure(block.name);
+    if (!size.ok() || size.value() != block.bytes.size()) return false;
+    ComparingSink sink(block.bytes);
+    if (!blocks.CopyTo(block.name, size.value(), sink).ok() || !sink.Matched()) return false;
+  }
+  Result<std::unique_ptr<ByteSource>> script = folder.OpenScript(script_name);
+  return script.ok() && SourceHolds(*script.value(), plan.script);
 }
 
 UnpackWriting WriteUnpacked(const UnpackPlan& plan, std::string_view script_name,

@@ -149,7 +149,7 @@ class MemoryUnpackFolder : public UnpackFolder {
   std::vector<std::string> others_;
   std::string unseen_;
   std::string failing_;
-  BlockFileViews blocks_;  // views of files_, made by BlockFiles()
+  MappedBlockFiles<std::string> blocks_{files_};  // the files as they are, without copies
 };
 
 // Whether `name` is one that kestrune-unpack makes: 1 to 255 bytes of ASCII letters, digits,
@@ -182,6 +182,13 @@ struct UnpackWriting {
 // placed anew are removed and the rest discarded. With `force` plain files are replaced.
 UnpackWriting WriteUnpacked(const UnpackPlan& plan, std::string_view script_name,
                             UnpackFolder& folder, bool force);
+
+// Whether `folder` holds what WriteUnpacked wrote for `plan`, byte for byte: the script
+// `script_name`, read back on its own, and each block file as `blocks` (the folder's) serves it.
+// Then kestrune builds from the folder exactly what it builds from the plan in memory. False as
+// well when something cannot be read.
+bool HoldsPlan(UnpackFolder& folder, std::string_view script_name, BlockFileSource& blocks,
+               const UnpackPlan& plan);
 
 // A file to write: its name in the folder and its bytes.
 struct NamedBytes {

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <utility>
 
 #include "base/notation.h"
@@ -23,6 +25,16 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 std::string Bytes(std::int64_t count) {
   return std::to_string(count) + (count == 1 ? " byte" : " bytes");
+}
+
+// The pieces joined, in one allocation: report texts are made for thousands of blocks.
+std::string Joined(std::initializer_list<std::string_view> pieces) {
+  std::size_t size = 0;
+  for (const std::string_view piece : pieces) size += piece.size();
+  std::string text;
+  text.reserve(size);
+  for (const std::string_view piece : pieces) text.append(piece);
+  return text;
 }
 
 // Why the pointer `value` in the field at `field` reaches no `size` bytes of a file of
@@ -81,12 +93,20 @@ class Planner {
                       kFieldOffset<&ModuleHeader::authorPtr>, header.authorPtr);
     misc_ = SayText(file_lines_, "file", "misc", file_.misc, kFieldOffset<&ModuleHeader::miscPtr>,
                     header.miscPtr);
+    // Room for a report of each block and of each song, which most files fit: a file of
+    // thousands of blocks otherwise moves them all again and again.
+    std::size_t entries = 0;
+    for (const AySong& song : file_.songs) entries += song.blocks.size();
+    song_lines_.reserve(entries + file_.songs.size());
+    songs_.reserve(file_.songs.size());
     for (std::size_t i = 0; i < file_.songs.size(); ++i) SaySong(static_cast<int>(i));
     SaySongCount();
     SayFirstSong();
     SayRipper();
 
-    plan_.unsayable = std::move(file_lines_);
+    plan_.unsayable.reserve(file_lines_.size() + song_lines_.size());
+    plan_.unsayable.insert(plan_.unsayable.end(), std::make_move_iterator(file_lines_.begin()),
+                           std::make_move_iterator(file_lines_.end()));
     plan_.unsayable.insert(plan_.unsayable.end(), std::make_move_iterator(song_lines_.begin()),
                            std::make_move_iterator(song_lines_.end()));
     FindUnreferenced();
@@ -166,14 +186,17 @@ class Planner {
       return;
     }
     const bool cut = lists_cut_[static_cast<std::size_t>(number)];
-    const std::string too_many = "the file holds more block entries than the " +
-                                 std::to_string(kMaxBlockEntries) + " that are read";
+    // Made only for a report: most songs have none.
+    const auto too_many = [] {
+      return "the file holds more block entries than the " + std::to_string(kMaxBlockEntries) +
+             " that are read";
+    };
     if (!song.blockListPosition || song.blocks.empty()) {
       const std::string why =
           !song.blockListPosition
               ? "missing: " + PointerFault(data_at + kFieldOffset<&SongData::addressesPtr>,
                                            song.data.addressesPtr, kBlockListEndSize, size_)
-          : cut ? "none read: " + too_many
+          : cut ? "none read: " + too_many()
                 : "none: the list begins with the zero word that ends it (a block cannot load at "
                   "address 0)";
       Unsayable(song_lines_, where, "blocks", why, std::string(kLeftOut));
@@ -200,9 +223,10 @@ class Planner {
                     " frames), the 150 s libgme plays for a length of 0");
     }
     if (cut) {
-      Unsayable(song_lines_, where, "blocks", too_many,
+      Unsayable(song_lines_, where, "blocks", too_many(),
                 "the " + std::to_string(song.blocks.size()) + " blocks read");
     }
+    said.blocks.reserve(song.blocks.size());
     for (std::size_t j = 0; j < song.blocks.size(); ++j) {
       const AyBlock& block = song.blocks[j];
       said.blocks.emplace_back(SayBlock(number, static_cast<int>(j), block), block.entry.address);
@@ -232,7 +256,7 @@ class Planner {
   std::size_t SayBlock(int song, int number, const AyBlock& block) {
     // Made only for a report: most blocks have none.
     const auto where = [&]() {
-      return "song " + std::to_string(song) + " block " + std::to_string(number);
+      return Joined({"song ", std::to_string(song), " block ", std::to_string(number)});
     };
     const BlockEntry& entry = block.entry;
     std::int64_t position = block.dataPosition;
@@ -242,47 +266,47 @@ class Planner {
     std::string_view data = block.data;
     if (entry.offset == 0) {
       Unsayable(song_lines_, where(), "data pointer", "0, which libgme takes for no data",
-                "the " + Bytes(static_cast<std::int64_t>(data.size())) + " from position " +
-                    std::to_string(position) +
-                    " on, the pointer's own, that players which follow it load");
+                Joined({"the ", Bytes(static_cast<std::int64_t>(data.size())), " from position ",
+                        std::to_string(position),
+                        " on, the pointer's own, that players which follow it load"}));
     } else if (DataOutsideFile(block)) {
-      const std::string why = HexAddress(entry.offset) + " reaches position " +
-                              std::to_string(position) +
-                              " when read signed, as libgme reads it: outside the file";
+      std::string why =
+          Joined({HexAddress(entry.offset), " reaches position ", std::to_string(position),
+                  " when read signed, as libgme reads it: outside the file"});
       if (const std::optional<ByteRange> found = UnsignedData(block)) {
         position = found->begin;
         data = file_.bytes.substr(static_cast<std::size_t>(position),
                                   static_cast<std::size_t>(found->size()));
         extra_used_.push_back(*found);
-        Unsayable(song_lines_, where(), "data pointer", why,
-                  "the bytes at position " + std::to_string(position) +
-                      ", where players that read it unsigned find them");
+        Unsayable(song_lines_, where(), "data pointer", std::move(why),
+                  Joined({"the bytes at position ", std::to_string(position),
+                          ", where players that read it unsigned find them"}));
       } else {
         position = -1;
         data = {};
-        Unsayable(song_lines_, where(), "data pointer", why + ", read unsigned as well",
+        Unsayable(song_lines_, where(), "data pointer", Joined({why, ", read unsigned as well"}),
                   "an empty block, which loads nothing");
       }
     }
     if (position >= 0 && data.size() < entry.length) {
+      const std::string held = Bytes(static_cast<std::int64_t>(data.size()));
       Unsayable(song_lines_, where(), "length",
-                Bytes(entry.length) + ", but the file holds " +
-                    Bytes(static_cast<std::int64_t>(data.size())) + " from position " +
-                    std::to_string(position) + " on",
-                "the " + Bytes(static_cast<std::int64_t>(data.size())) +
-                    " that are there, all that players load");
+                Joined({Bytes(entry.length), ", but the file holds ", held, " from position ",
+                        std::to_string(position), " on"}),
+                Joined({"the ", held, " that are there, all that players load"}));
     }
     if (entry.address + static_cast<std::int64_t>(data.size()) > kAddressSpaceSize) {
       const auto fit = static_cast<std::size_t>(kAddressSpaceSize - entry.address);
       Unsayable(song_lines_, where(), "length",
-                "the " + Bytes(static_cast<std::int64_t>(data.size())) + " loaded at " +
-                    HexAddress(entry.address) + " run past address #FFFF",
-                "the first " + Bytes(static_cast<std::int64_t>(fit)) +
-                    ", which fit below it, as libgme loads them");
+                Joined({"the ", Bytes(static_cast<std::int64_t>(data.size())), " loaded at ",
+                        HexAddress(entry.address), " run past address #FFFF"}),
+                Joined({"the first ", Bytes(static_cast<std::int64_t>(fit)),
+                        ", which fit below it, as libgme loads them"}));
       data = data.substr(0, fit);
     }
     const std::pair<std::int64_t, std::size_t> key(position, data.size());
-    const auto [known, added] = block_files_.emplace(key, plan_.blockFiles.size());
+    // try_emplace makes no node for data already known, as blocks of shared lists mostly are.
+    const auto [known, added] = block_files_.try_emplace(key, plan_.blockFiles.size());
     if (added) {
       char name[48];
       std::snprintf(name, sizeof name, "song%02d-block%d-%04X.bin", song, number,
@@ -489,6 +513,10 @@ class Planner {
 
   void WriteScript() {
     std::string& script = plan_.script;
+    // Room for the lines of a song and two of each block, which most fill no further.
+    std::size_t entries = 0;
+    for (const SaidSong& song : songs_) entries += song.blocks.size();
+    script.reserve(512 + 256 * songs_.size() + 64 * entries);
     // Where the first text line stands, and the texts in the order the lines first name them,
     // which is the order kestrune lays them out in.
     std::size_t first_text_at = std::string::npos;
@@ -586,8 +614,17 @@ class Planner {
 
 }  // namespace
 
+void AppendUnsayable(std::string& out, const UnsayableField& field) {
+  out.append(field.where).append(": ").append(field.field).append(": ").append(field.why);
+  out.append("; --lossy: ").append(field.substitute);
+}
+
 std::string FormatUnsayable(const UnsayableField& field) {
-  return field.where + ": " + field.field + ": " + field.why + "; --lossy: " + field.substitute;
+  std::string line;
+  line.reserve(field.where.size() + field.field.size() + field.why.size() +
+               field.substitute.size() + 15);
+  AppendUnsayable(line, field);
+  return line;
 }
 
 UnpackPlan PlanUnpack(const AyReadResult& read, TextTails tails) {

@@ -32,6 +32,8 @@ struct UnsayableField {
 
 // "song 2: songlength: 0 frames, ...; --lossy: 2:30 (7500 frames), ..." on one line.
 std::string FormatUnsayable(const UnsayableField& field);
+// The same appended to `out`, without a line end.
+void AppendUnsayable(std::string& out, const UnsayableField& field);
 
 struct UnpackPlan {
   // The description script: CR LF line ends, the global lines first, then for each song

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "script/read_script.h"
@@ -15,9 +16,24 @@ using testing::kAccepted;
 using testing::Outcome;
 using enum LineErrorCode;
 
-std::vector<std::string> Lines(const std::string& bytes, std::size_t chunk_size) {
-  MemoryByteSource source(bytes);
-  ScriptLineReader reader(source, chunk_size);
+// A source that only reads, as a file does: its bytes are copied into the reader's buffer.
+class ReadOnlySource : public ByteSource {
+ public:
+  explicit ReadOnlySource(std::string_view bytes) : memory_(bytes) {}
+  Result<std::size_t> Read(char* buffer, std::size_t size) override {
+    return memory_.Read(buffer, size);
+  }
+
+ private:
+  MemoryByteSource memory_;
+};
+
+// The lines of `bytes`, read in place from memory or, with `copied`, through a buffer.
+std::vector<std::string> Lines(const std::string& bytes, std::size_t chunk_size,
+                               bool copied = false) {
+  MemoryByteSource memory(bytes);
+  ReadOnlySource file(bytes);
+  ScriptLineReader reader(copied ? static_cast<ByteSource&>(file) : memory, chunk_size);
   std::vector<std::string> lines;
   std::string_view line;
   for (;;) {
@@ -61,20 +77,24 @@ TEST(ScriptLineReaderTest, LineEnds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    // Every chunk size, so that a line end or line may span reads.
+    // Every chunk size, so that a line end or line may span reads, of bytes read in place and
+    // of bytes copied.
     for (const std::size_t chunk :
          {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{1} << 20}) {
       EXPECT_EQ(Lines(c.bytes, chunk), c.lines) << "chunk size " << chunk;
+      EXPECT_EQ(Lines(c.bytes, chunk, true), c.lines) << "copied, chunk size " << chunk;
     }
   }
 }
 
 TEST(ScriptLineReaderTest, LongLinesArriveWhole) {
   const std::string long_line(3'000'000, 'x');
-  const std::vector<std::string> lines = Lines("a\r\n" + long_line + "\r\nb", 4096);
-  ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[1], long_line);
-  EXPECT_EQ(lines[2], "b");
+  for (const bool copied : {false, true}) {
+    const std::vector<std::string> lines = Lines("a\r\n" + long_line + "\r\nb", 4096, copied);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], long_line);
+    EXPECT_EQ(lines[2], "b");
+  }
 }
 
 TEST(ReadScriptTest, ErrorsCarryTheirLineNumber) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "builder/pipeline.h"
@@ -135,6 +137,53 @@ TEST(UnpackCommandTest, VerifyAfterLossyFindsWhatItDidNotPromise) {
             std::string::npos)
       << outcome.report;
   EXPECT_FALSE(outcome.done);
+}
+
+// A folder that changes one byte of what it is given, keeping the size: the byte `from` of the
+// file whose name ends with `suffix`, where it first stands, into `to`.
+class ChangingFolder : public MemoryUnpackFolder {
+ public:
+  ChangingFolder(std::string suffix, std::string from, char to)
+      : suffix_(std::move(suffix)), from_(std::move(from)), to_(to) {}
+  Status Stage(std::string_view name, std::string_view bytes) override {
+    std::string changed(bytes);
+    const std::size_t at = changed.find(from_);
+    if (name.ends_with(suffix_) && at != std::string::npos) changed[at + from_.size() - 1] = to_;
+    return MemoryUnpackFolder::Stage(name, changed);
+  }
+
+ private:
+  std::string suffix_;
+  std::string from_;
+  char to_;
+};
+
+// --verify judges what the folder holds, not the plan it wrote: a byte changed on the way, in
+// the script or in a block file, is found, with and without --lossy.
+TEST(UnpackCommandTest, VerifyJudgesWhatTheFolderHolds) {
+  const struct {
+    const char* suffix;
+    const char* from;
+    char to;
+    bool lossy;
+    const char* found;
+  } cases[] = {
+      {".ini", "songlength = 0:04", '5', false,
+       "verify: different in 1 field (the input's value first):\n  song 1: song length 200 and "
+       "250\n"},
+      {".bin", "abc", 'x', false, "(the input's value first):\n  song 0 block 0: "},
+      {".ini", "songlength = 2:30", '1', true,
+       "verify: different from the input with the 1 substitution reported in 1 field (the "
+       "promised value first):\n  song 1: song length 7500 and 7550\n"},
+      {".bin", "abc", 'x', true, "(the promised value first):\n  song 0 block 0: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.suffix) + " " + c.from + (c.lossy ? " lossy" : ""));
+    ChangingFolder folder(c.suffix, c.from, c.to);
+    const UnpackOutcome outcome = Unpack(TwoSongs(c.lossy ? 0 : 200), folder, c.lossy, true);
+    EXPECT_NE(outcome.report.find(c.found), std::string::npos) << outcome.report;
+    EXPECT_FALSE(outcome.done);
+  }
 }
 
 TEST(UnpackCommandTest, ExistingFiles) {

@@ -88,6 +88,40 @@ TEST(UnpackFolderTest, WritesTheBlocksThenTheScript) {
   EXPECT_EQ(folder.files(), (FileMap{{"one.bin", "1"}, {"two.bin", "22"}, {"t.ini", "script"}}));
 }
 
+// --verify takes the build in memory for the build of the folder only when the folder holds the
+// plan's files byte for byte: any other content, of the same size or not, and any missing file
+// are found.
+TEST(UnpackFolderTest, HoldsThePlanOnlyByteForByte) {
+  MemoryUnpackFolder folder;
+  ASSERT_TRUE(WriteUnpacked(TwoBlocks(), "t.ini", folder, false).ok());
+  EXPECT_TRUE(HoldsPlan(folder, "t.ini", folder.BlockFiles(), TwoBlocks()));
+  const struct {
+    const char* name;
+    const char* content;  // nullptr: the file is removed
+  } changes[] = {
+      {"one.bin", "9"},     {"two.bin", "2"},   {"two.bin", "222"},   {"two.bin", "23"},
+      {"t.ini", "scripT"},  {"t.ini", "scrip"}, {"t.ini", "scripts"}, {"t.ini", ""},
+      {"one.bin", nullptr}, {"t.ini", nullptr},
+  };
+  for (const auto& change : changes) {
+    SCOPED_TRACE(std::string(change.name) + " -> " + (change.content ? change.content : "none"));
+    MemoryUnpackFolder changed = folder;
+    if (change.content != nullptr) {
+      changed.files()[change.name] = change.content;
+    } else {
+      changed.files().erase(change.name);
+    }
+    EXPECT_FALSE(HoldsPlan(changed, "t.ini", changed.BlockFiles(), TwoBlocks()));
+  }
+  // A script longer than one read of the comparison is compared whole.
+  UnpackPlan long_script = TwoBlocks();
+  long_script.script = std::string(10000, 'x');
+  ASSERT_TRUE(WriteUnpacked(long_script, "t.ini", folder, true).ok());
+  EXPECT_TRUE(HoldsPlan(folder, "t.ini", folder.BlockFiles(), long_script));
+  folder.files()["t.ini"][9999] = 'y';
+  EXPECT_FALSE(HoldsPlan(folder, "t.ini", folder.BlockFiles(), long_script));
+}
+
 // A write that fails, of any file, replaces nothing and leaves nothing of the run behind: every
 // file is written before any is put in place.
 TEST(UnpackFolderTest, AFailedWriteReplacesNothing) {
@@ -221,6 +255,12 @@ TEST(UnpackFolderTest, OnDisk) {
     ASSERT_TRUE(size.ok());
     EXPECT_EQ(size.value(), 5u);
   }
+
+  // What WriteUnpacked wrote is what the folder holds, until a file changes.
+  ASSERT_TRUE(WriteUnpacked(TwoBlocks(), "t.ini", folder, false).ok());
+  EXPECT_TRUE(HoldsPlan(folder, "t.ini", folder.BlockFiles(), TwoBlocks()));
+  testing::WriteFile(root / "tune" / "two.bin", "23");
+  EXPECT_FALSE(HoldsPlan(folder, "t.ini", folder.BlockFiles(), TwoBlocks()));
 
   // A folder made by Prepare goes again with Abandon while it is empty, and only then.
   DiskUnpackFolder fresh((root / "fresh").string());

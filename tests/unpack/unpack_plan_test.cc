@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "builder/build_errors.h"
@@ -570,6 +572,36 @@ TEST(UnpackPlanTest, LimitsOfTheBlocks) {
             "file: the script and block files would take " +
                 std::to_string(plan.script.size() + kBlocks * 60000) +
                 " bytes, more than the 16777216 bytes kestrune-unpack writes for one file");
+}
+
+// The plan's block files are served to the build as a map of them would serve them: by exact
+// name, the last of a name winning, and a name not there not openable.
+TEST(RebuildTest, BuildPlanFindsTheBlockFilesByName) {
+  UnpackPlan plan;
+  plan.blockFiles = {{"a.bin", "x"}, {"b.bin", "zz"}, {"a.bin", "yz"}, {"c.bin", "w"}};
+  const auto script = [](std::string_view name) {
+    return Script({"newsong", "songlength = 100", std::string("codename = ").append(name),
+                   "codeaddress = #8000"});
+  };
+  for (const auto& [name, data] : std::vector<std::pair<std::string, std::string>>{
+           {"a.bin", "yz"}, {"b.bin", "zz"}, {"c.bin", "w"}}) {
+    SCOPED_TRACE(name);
+    plan.script = script(name);
+    const Rebuilt built = BuildPlan(plan);
+    ASSERT_TRUE(built.build.ok()) << ReportLine(built.build);
+    const AyReadResult read = ReadAyFile(built.image);
+    ASSERT_TRUE(read.file);
+    ASSERT_EQ(read.file->songs.size(), 1u);
+    ASSERT_EQ(read.file->songs[0].blocks.size(), 1u);
+    EXPECT_EQ(read.file->songs[0].blocks[0].data, data);
+  }
+  for (const char* missing : {"d.bin", "a.bi", "A.bin", "0.bin", "z.bin"}) {
+    SCOPED_TRACE(missing);
+    plan.script = script(missing);
+    const Rebuilt built = BuildPlan(plan);
+    ASSERT_FALSE(built.build.ok());
+    EXPECT_EQ(built.build.code(), static_cast<int>(BuildErrorCode::kBlockFileNotOpenable));
+  }
 }
 
 }  // namespace
