@@ -1,6 +1,9 @@
 #include "check/inspect/inspection.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "check/inspect/overlapping_ranges.h"
@@ -284,8 +287,14 @@ class Inspector {
         const int earlier = std::min(span.block, reaching_block);
         const AyBlock& block = song.blocks[static_cast<std::size_t>(later)];
         Finding& finding = Add(FindingKind::kOverlappingBlocks, block.entryPosition, index, later);
-        finding.detail =
-            "block " + std::to_string(later) + " overlaps block " + std::to_string(earlier);
+        // Written in one go: a file can have thousands of these.
+        const std::string later_number = std::to_string(later);
+        const std::string earlier_number = std::to_string(earlier);
+        constexpr std::string_view kBlock = "block ";
+        constexpr std::string_view kOverlaps = " overlaps block ";
+        finding.detail.reserve(kBlock.size() + later_number.size() + kOverlaps.size() +
+                               earlier_number.size());
+        finding.detail.append(kBlock).append(later_number).append(kOverlaps).append(earlier_number);
       } else {
         if (union_end > union_begin) add_cells(union_begin, union_end, false);
         union_begin = span.memory.begin;
@@ -344,7 +353,9 @@ class Inspector {
 
   // File-wide findings first, then each song's, keeping the order in which they were found.
   // A stable counting sort on the song: a file has thousands of findings for at most 256 songs,
-  // and a merge sort of them cost more than the rest of the inspection.
+  // and a merge sort of them cost more than the rest of the inspection. The findings are moved
+  // to their places within the vector: a second vector of them was megabytes mapped afresh for
+  // each file under the sanitizers.
   void Order() {
     std::vector<Finding>& findings = in_.findings;
     const auto by_song = [](const Finding& a, const Finding& b) { return a.song < b.song; };
@@ -356,11 +367,28 @@ class Inspector {
     for (const Finding& finding : findings)
       ++starts[static_cast<std::size_t>(finding.song - first) + 1];
     for (std::size_t k = 1; k < starts.size(); ++k) starts[k] += starts[k - 1];
-    std::vector<Finding> ordered(findings.size());
-    for (Finding& finding : findings) {
-      ordered[starts[static_cast<std::size_t>(finding.song - first)]++] = std::move(finding);
+    // The finding that goes to each place; a place filled is marked with its own number. Each
+    // cycle of the permutation is followed from a hole, each finding moved once.
+    std::vector<std::uint32_t> source(findings.size());
+    for (std::size_t k = 0; k < findings.size(); ++k) {
+      source[starts[static_cast<std::size_t>(findings[k].song - first)]++] =
+          static_cast<std::uint32_t>(k);
     }
-    findings = std::move(ordered);
+    for (std::size_t start = 0; start < findings.size(); ++start) {
+      if (source[start] == start) continue;
+      Finding held = std::move(findings[start]);
+      std::size_t hole = start;
+      while (true) {
+        const std::size_t from = source[hole];
+        source[hole] = static_cast<std::uint32_t>(hole);
+        if (from == start) {
+          findings[hole] = std::move(held);
+          break;
+        }
+        findings[hole] = std::move(findings[from]);
+        hole = from;
+      }
+    }
   }
 
   // Whether libgme refuses the whole file ("Missing track data"): it wants the song table the
