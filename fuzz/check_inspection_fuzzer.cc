@@ -60,7 +60,9 @@ std::size_t FormattedSongs(const kestrune::check::Inspection& inspection) {
 }
 
 // The report cut to its first `count` songs, each to its first kFormattedBlocks blocks, with the
-// findings of the file and of what is kept, and every song's blocking finding (renumbered).
+// findings of the file and of what is kept, and every song's blocking finding (renumbered). The
+// findings are kept in place and the blocking ones looked up among the few there are: tables
+// over the tens of thousands of findings cost more than the rest of the cut.
 void KeepFirstSongs(FileReport& report, std::size_t count) {
   kestrune::check::Inspection& inspection = *report.inspection;
   if (!inspection.read.file) return;
@@ -70,33 +72,37 @@ void KeepFirstSongs(FileReport& report, std::size_t count) {
     inspection.songs.erase(inspection.songs.begin() + static_cast<std::ptrdiff_t>(count),
                            inspection.songs.end());
   }
-  std::vector<bool> blocking(inspection.findings.size(), false);
+  std::vector<int> blocking;  // the findings that block a song kept, each once, in order
   for (std::size_t i = 0; i < songs.size(); ++i) {
     kestrune::check::InspectedSong& inspected = inspection.songs[i];
-    if (inspected.blockingFinding >= 0) {
-      blocking[static_cast<std::size_t>(inspected.blockingFinding)] = true;
-    }
+    if (inspected.blockingFinding >= 0) blocking.push_back(inspected.blockingFinding);
     if (songs[i].blocks.size() <= kFormattedBlocks) continue;
     songs[i].blocks.resize(kFormattedBlocks);
     inspected.blocks.resize(kFormattedBlocks);
     inspected.libgmeBlocks = std::min(inspected.libgmeBlocks, kFormattedBlocks);
   }
-  std::vector<int> kept_as(inspection.findings.size(), -1);
-  std::vector<Finding> kept;
-  for (std::size_t k = 0; k < inspection.findings.size(); ++k) {
-    Finding& finding = inspection.findings[k];
-    if (!blocking[k] && (finding.song >= static_cast<int>(songs.size()) ||
-                         finding.block >= static_cast<int>(kFormattedBlocks))) {
+  std::sort(blocking.begin(), blocking.end());
+  blocking.erase(std::unique(blocking.begin(), blocking.end()), blocking.end());
+  std::vector<int> blocking_kept_as(blocking.size(), -1);
+  std::vector<Finding>& findings = inspection.findings;
+  std::size_t kept = 0;
+  std::size_t next_blocking = 0;
+  for (std::size_t k = 0; k < findings.size(); ++k) {
+    const bool blocks_a_song =
+        next_blocking < blocking.size() && blocking[next_blocking] == static_cast<int>(k);
+    if (blocks_a_song) blocking_kept_as[next_blocking++] = static_cast<int>(kept);
+    if (!blocks_a_song && (findings[k].song >= static_cast<int>(songs.size()) ||
+                           findings[k].block >= static_cast<int>(kFormattedBlocks))) {
       continue;
     }
-    kept_as[k] = static_cast<int>(kept.size());
-    kept.push_back(std::move(finding));
+    if (kept != k) findings[kept] = std::move(findings[k]);
+    ++kept;
   }
-  inspection.findings = std::move(kept);
+  findings.erase(findings.begin() + static_cast<std::ptrdiff_t>(kept), findings.end());
   for (kestrune::check::InspectedSong& song : inspection.songs) {
-    if (song.blockingFinding >= 0) {
-      song.blockingFinding = kept_as[static_cast<std::size_t>(song.blockingFinding)];
-    }
+    if (song.blockingFinding < 0) continue;
+    const auto at = std::lower_bound(blocking.begin(), blocking.end(), song.blockingFinding);
+    song.blockingFinding = blocking_kept_as[static_cast<std::size_t>(at - blocking.begin())];
   }
 }
 
