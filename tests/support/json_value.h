@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
@@ -100,16 +101,14 @@ class Parser {
       out->type = JsonValue::Type::kString;
       return String(&out->string);
     }
-    if (Word("null")) return true;
-    if (Word("true")) {
+    // A word is known by its first letter, which no number begins with.
+    if (c == 'n') return Word("null");
+    if (c == 't' || c == 'f') {
+      if (!Word(c == 't' ? "true" : "false")) return false;
       if (out != nullptr) {
         out->type = JsonValue::Type::kBool;
-        out->boolean = true;
+        out->boolean = c == 't';
       }
-      return true;
-    }
-    if (Word("false")) {
-      if (out != nullptr) out->type = JsonValue::Type::kBool;
       return true;
     }
     return Number(out);
@@ -133,14 +132,15 @@ class Parser {
         if (!String(nullptr) || !Take(':') || !Value(nullptr, depth + 1)) return false;
         continue;
       }
-      std::u32string name;
-      if (!String(&name)) return false;
+      // Decoded into the parser's own buffer, which the names share.
+      name_.clear();
+      if (!String(&name_)) return false;
+      std::string ascii;
+      ascii.reserve(name_.size());
+      for (const char32_t code : name_) ascii.push_back(static_cast<char>(code));
       if (!Take(':')) return false;
       JsonValue value;
       if (!Value(&value, depth + 1)) return false;
-      std::string ascii;
-      ascii.reserve(name.size());
-      for (const char32_t code : name) ascii.push_back(static_cast<char>(code));
       out->names.push_back(std::move(ascii));
       out->values.push_back(std::move(value));
     } while (Take(','));
@@ -184,6 +184,29 @@ class Parser {
     return kPlain[static_cast<unsigned char>(c)];
   }
 
+  // Moves past the plain characters from at_: eight at a time while eight are left and all of
+  // them are plain, then one by one. Reports are mostly strings, and a test per character was
+  // most of a fuzz target's reading of them back.
+  void SkipPlain() {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHighs = 0x8080808080808080;
+    // A high bit set for some byte of `x` below `n` (at most 0x80), and perhaps for others.
+    const auto has_below = [](std::uint64_t x, std::uint64_t n) {
+      return (x - kOnes * n) & ~x & kHighs;
+    };
+    while (text_.size() - at_ >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, text_.data() + at_, sizeof word);
+      // Any quote, backslash, control or byte past ASCII among the eight.
+      const std::uint64_t stop = has_below(word ^ (kOnes * '"'), 1) |
+                                 has_below(word ^ (kOnes * '\\'), 1) | has_below(word, 0x20) |
+                                 (word & kHighs);
+      if (stop != 0) break;
+      at_ += sizeof word;
+    }
+    while (at_ < text_.size() && Plain(text_[at_])) ++at_;
+  }
+
   // A string, its escapes decoded into `out`, or only checked when `out` is nullptr; the raw
   // characters must be ASCII, as every program of the project writes them.
   bool String(std::u32string* out) {
@@ -191,7 +214,7 @@ class Parser {
     while (true) {
       // The plain characters up to the next quote or escape, taken as one run.
       const std::size_t from = at_;
-      while (at_ < text_.size() && Plain(text_[at_])) ++at_;
+      SkipPlain();
       if (out != nullptr) out->append(text_.begin() + from, text_.begin() + at_);
       if (at_ >= text_.size()) return false;
       const char c = text_[at_++];
@@ -263,6 +286,7 @@ class Parser {
 
   std::string_view text_;
   int kept_depth_;
+  std::u32string name_;  // the member name being read
   std::size_t at_ = 0;
 };
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace kestrune::testing {
@@ -55,6 +56,33 @@ TEST(JsonValueTest, WholeAndShallowReadersAcceptTheSameTexts) {
     for (int depth = 0; depth <= 3; ++depth) {
       EXPECT_EQ(ParseJsonShallow(c.text, depth).has_value(), c.valid)
           << c.what << ", kept to depth " << depth;
+    }
+  }
+}
+
+// Strings are read eight characters at a time: a character that ends, escapes or spoils the
+// string at every place of a long one, each kept where it stands.
+TEST(JsonValueTest, EveryPlaceInALongString) {
+  struct Byte {
+    std::string raw;
+    std::optional<std::u32string> decoded;  // nothing: the text is no JSON
+  };
+  const Byte kBytes[] = {
+      {" ", U" "},     {"~", U"~"},  {"\x7F", U"\x7F"}, {"\\n", U"\n"},
+      {"\\\"", U"\""}, {"\x01", {}}, {"\x1F", {}},      {"\x80", {}},
+      {"\xFF", {}},    {"\\q", {}},  {"\"\"", {}},      {std::string(1, '\0'), {}},
+  };
+  for (const Byte& byte : kBytes) {
+    for (std::size_t at = 0; at <= 20; ++at) {
+      const std::string text =
+          "[\"" + std::string(at, 'a') + byte.raw + std::string(20 - at, 'b') + "\"]";
+      const std::optional<JsonValue> value = ParseJson(text);
+      ASSERT_EQ(value.has_value(), byte.decoded.has_value()) << text;
+      ASSERT_EQ(ParseJsonShallow(text, 0).has_value(), byte.decoded.has_value()) << text;
+      if (!value) continue;
+      EXPECT_EQ(value->array.at(0).string,
+                std::u32string(at, U'a') + *byte.decoded + std::u32string(20 - at, U'b'))
+          << text;
     }
   }
 }
