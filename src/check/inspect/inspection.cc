@@ -52,10 +52,12 @@ PointerTarget TargetOf(FindingSubject subject) {
   return PointerTarget::kNotAPointer;
 }
 
-// The most findings the inspection adds to the reader's for the file, a song and a block.
+// The findings the inspection is expected to add to the reader's for the file, a song and a
+// block: the most for the file, fewer than the most (6 and 4) for songs and blocks, which seldom
+// have every fault at once.
 constexpr std::size_t kFileFindings = 6;
-constexpr std::size_t kSongFindings = 6;
-constexpr std::size_t kBlockFindings = 4;
+constexpr std::size_t kSongFindings = 1;
+constexpr std::size_t kBlockFindings = 2;
 
 class Inspector {
  public:
@@ -63,8 +65,10 @@ class Inspector {
 
   void Run() {
     const std::int64_t size = static_cast<std::int64_t>(in_.bytes.size());
-    // Room for every finding at once: a file of 2 KiB can list 8,192 blocks and have tens of
-    // thousands of findings, which growing the vector copied over and over.
+    // Room for the findings expected at once: a file of 2 KiB can list 8,192 blocks and have
+    // tens of thousands of findings, which growing the vector copied over and over. Room for the
+    // most there can be was 100 KiB for a small file that lists 256 songs and has a few
+    // findings, touched afresh under the sanitizers for each file.
     std::size_t blocks = 0;
     if (in_.read.file) {
       for (const AySong& song : in_.read.file->songs) blocks += song.blocks.size();
