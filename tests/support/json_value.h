@@ -69,6 +69,8 @@ class Parser {
   static constexpr int kMaxDepth = 64;
 
   void Blanks() {
+    // Most tokens follow the one before without a blank: one test then.
+    if (at_ < text_.size() && static_cast<unsigned char>(text_[at_]) > ' ') return;
     while (at_ < text_.size() &&
            (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\n' || text_[at_] == '\r')) {
       ++at_;
