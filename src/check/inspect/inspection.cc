@@ -309,7 +309,13 @@ class Inspector {
       }
     }
     if (union_end > union_begin) add_cells(union_begin, union_end, false);
-    for (std::size_t cell = 0; cell < kMemoryMapCells; ++cell) {
+    // Only the cells from the lowest span to the farthest end hold bytes: a file can have 256
+    // songs of few bytes each.
+    inspected.memoryMap.fill(kCellEmpty);
+    if (spans.empty()) return;
+    const auto first_cell = static_cast<std::size_t>(spans.front().memory.begin / kCell);
+    const auto end_cell = static_cast<std::size_t>((union_end + kCell - 1) / kCell);
+    for (std::size_t cell = first_cell; cell < end_cell; ++cell) {
       inspected.memoryMap[cell] = overlap[cell]            ? kCellOverlap
                                   : covered[cell] == kCell ? kCellFull
                                   : covered[cell] > 0      ? kCellPartial
