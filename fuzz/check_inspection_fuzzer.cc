@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -159,6 +160,32 @@ std::size_t TextBytes(const FileReport& report) {
   return bytes;
 }
 
+// Whether `text` is printable ASCII and line ends only. Eight characters are tested at once, and
+// one by one only where a line ends or something else stands among them: a test per character
+// of the report, each traced by the fuzzer, cost as much as writing the report.
+bool PrintableLines(std::string_view text) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHighs = 0x8080808080808080;
+  std::size_t at = 0;
+  for (; text.size() - at >= 8; at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    // High bits for a byte below 0x20 and for a byte of 0x7F or more (and perhaps for others).
+    const std::uint64_t suspect =
+        ((word - kOnes * 0x20) & ~word) | word | ((word & ~kHighs) + kOnes);
+    if ((suspect & kHighs) == 0) continue;
+    for (std::size_t k = at; k < at + 8; ++k) {
+      const auto byte = static_cast<unsigned char>(text[k]);
+      if (byte != '\n' && (byte < 0x20 || byte >= 0x7F)) return false;
+    }
+  }
+  for (; at < text.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte != '\n' && (byte < 0x20 || byte >= 0x7F)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -181,17 +208,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   KeepFirstSongs(report, FormattedSongs(inspection));
   FillSongResults(report, size > 0 ? data[0] : 0);
 
-  std::string text;
+  // The outputs' buffers are kept from one input to the next: grown afresh each time, they were
+  // a dozen allocations an input, each filled by the sanitizer.
+  static std::string text;
+  text.clear();
   kestrune::check::AppendTextReport(report, true, text);
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    FUZZ_CHECK(c == '\n' || (byte >= 0x20 && byte < 0x7F));
-  }
+  FUZZ_CHECK(PrintableLines(text));
   // The longest line is a finding's, under 512 characters, or a text's, each byte written in at
   // most 4 characters.
   FUZZ_CHECK(text.size() <= 512 * Items(report) + 4 * TextBytes(report));
 
-  std::string json;
+  static std::string json;
+  json.clear();
   kestrune::check::AppendJsonReport(report, json);
   FUZZ_CHECK(!json.empty() && json.back() == '\n');
   FUZZ_CHECK(json.find('\n') == json.size() - 1);
