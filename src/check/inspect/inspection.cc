@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -76,19 +78,14 @@ class Inspector {
     in_.findings.reserve(in_.read.findings.size() + kFileFindings +
                          kSongFindings * (in_.read.file ? in_.read.file->songs.size() : 0) +
                          kBlockFindings * blocks);
-    for (const ReadFinding& read : in_.read.findings) {
-      Finding finding;
-      finding.kind = KindOfReadFinding(read);
-      if (!JudgedWithTheBlock(read, finding)) continue;
-      finding.position = read.position;
-      finding.song = read.song;
-      finding.block = read.block;
-      finding.subject = read.subject;
-      in_.findings.push_back(std::move(finding));
-    }
+    // The findings are made in their order: file-wide ones first, then each song's, each in the
+    // order found. Sorted afterwards, tens of thousands of them were moved about for a heavy
+    // file, which was a tenth of its inspection.
+    GroupReadFindings();
+    TakeReadFindings(Finding::kNone);
     if (size < kZxTuneMinimumFileSize) Add(FindingKind::kTooSmall, 0);
     if (!in_.read.file) {
-      Order();
+      TakeReadFindings(std::numeric_limits<int>::max());
       return;
     }
     const AyFile& file = *in_.read.file;
@@ -105,10 +102,17 @@ class Inspector {
       in_.songs[i].blocks.resize(file.songs[i].blocks.size());
     }
     MeasureLoads();
-    for (std::size_t i = 0; i < file.songs.size(); ++i) InspectSong(static_cast<int>(i));
+    // A song's finding, found from all of them: the last of that song's.
+    const std::optional<Finding> beyond_zx_tune = DataBeyondZxTune();
+    for (std::size_t i = 0; i < file.songs.size(); ++i) {
+      const int song = static_cast<int>(i);
+      const std::size_t song_start = in_.findings.size();
+      TakeReadFindings(song);
+      InspectSong(song, song_start);
+      if (beyond_zx_tune && beyond_zx_tune->song == song) in_.findings.push_back(*beyond_zx_tune);
+    }
+    TakeReadFindings(std::numeric_limits<int>::max());  // of songs the file does not hold
     FindSharedData();
-    FindDataBeyondZxTune();
-    Order();
     FindBlockingFindings();
   }
 
@@ -123,6 +127,44 @@ class Inspector {
     finding.subject = subject;
     in_.findings.push_back(std::move(finding));
     return in_.findings.back();
+  }
+
+  // The reader's findings in song order, each song's in the order found: a counting sort of
+  // their song numbers, taken from by TakeReadFindings.
+  void GroupReadFindings() {
+    const std::vector<ReadFinding>& read = in_.read.findings;
+    read_order_.resize(read.size());
+    next_read_ = 0;
+    if (read.empty()) return;
+    const auto [lowest, highest] = std::minmax_element(
+        read.begin(), read.end(),
+        [](const ReadFinding& a, const ReadFinding& b) { return a.song < b.song; });
+    const int first = lowest->song;
+    std::vector<std::size_t> starts(static_cast<std::size_t>(highest->song - first) + 2, 0);
+    for (const ReadFinding& finding : read) {
+      ++starts[static_cast<std::size_t>(finding.song - first) + 1];
+    }
+    for (std::size_t k = 1; k < starts.size(); ++k) starts[k] += starts[k - 1];
+    for (std::size_t k = 0; k < read.size(); ++k) {
+      read_order_[starts[static_cast<std::size_t>(read[k].song - first)]++] =
+          static_cast<std::uint32_t>(k);
+    }
+  }
+
+  // Adds the reader's findings not taken yet of the songs up to `last_song`, as the check's.
+  void TakeReadFindings(int last_song) {
+    const std::vector<ReadFinding>& findings = in_.read.findings;
+    while (next_read_ < read_order_.size() && findings[read_order_[next_read_]].song <= last_song) {
+      const ReadFinding& read = findings[read_order_[next_read_++]];
+      Finding finding;
+      finding.kind = KindOfReadFinding(read);
+      if (!JudgedWithTheBlock(read, finding)) continue;
+      finding.position = read.position;
+      finding.song = read.song;
+      finding.block = read.block;
+      finding.subject = read.subject;
+      in_.findings.push_back(std::move(finding));
+    }
   }
 
   // A block data pointer's finding as the block's length makes it: libgme reads nothing through
@@ -184,7 +226,8 @@ class Inspector {
     }
   }
 
-  void InspectSong(int index) {
+  // The findings of song `index` from `song_start` on, the reader's among them.
+  void InspectSong(int index, std::size_t song_start) {
     const AySong& song = in_.read.file->songs[static_cast<std::size_t>(index)];
     InspectedSong& inspected = in_.songs[static_cast<std::size_t>(index)];
     CheckText(song.name, index, FindingSubject::kName);
@@ -207,13 +250,13 @@ class Inspector {
         song.blockListPosition && size - *song.blockListPosition < kLibgmeBlockListBytes;
     if (list_refused) {
       // libgme reads no entry of it: what it would leave out of an unterminated list is moot.
-      in_.findings.erase(std::remove_if(in_.findings.begin(), in_.findings.end(),
-                                        [&](const Finding& finding) {
-                                          return finding.song == index &&
-                                                 finding.kind ==
-                                                     FindingKind::kUnterminatedBlockList;
-                                        }),
-                         in_.findings.end());
+      in_.findings.erase(
+          std::remove_if(
+              in_.findings.begin() + static_cast<std::ptrdiff_t>(song_start), in_.findings.end(),
+              [&](const Finding& finding) {
+                return finding.song == index && finding.kind == FindingKind::kUnterminatedBlockList;
+              }),
+          in_.findings.end());
       Add(FindingKind::kRecordPastEnd, *song.blockListPosition, index, Finding::kNone,
           FindingSubject::kBlockList);
     } else if (song.blockListPosition && song.blocks.empty() && song.blockListTerminated) {
@@ -346,8 +389,8 @@ class Inspector {
   }
 
   // The data region that ends farthest past what ZXTune reads, the first of them in song and
-  // block order.
-  void FindDataBeyondZxTune() {
+  // block order, as a finding.
+  std::optional<Finding> DataBeyondZxTune() const {
     const AyRegion* found = nullptr;
     for (const AyRegion& region : in_.read.file->regions) {
       if (region.kind != AyRegionKind::kBlockData || region.bytes.empty()) continue;
@@ -355,50 +398,15 @@ class Inspector {
         found = &region;
       }
     }
-    if (found == nullptr) return;
-    Finding& finding = Add(FindingKind::kTooLargeForZxTune, found->bytes.begin, found->song,
-                           found->block, FindingSubject::kBlockData);
+    if (found == nullptr) return std::nullopt;
+    Finding finding;
+    finding.kind = FindingKind::kTooLargeForZxTune;
+    finding.position = found->bytes.begin;
+    finding.song = found->song;
+    finding.block = found->block;
+    finding.subject = FindingSubject::kBlockData;
     finding.detail = "they end at " + std::to_string(found->bytes.end);
-  }
-
-  // File-wide findings first, then each song's, keeping the order in which they were found.
-  // A stable counting sort on the song: a file has thousands of findings for at most 256 songs,
-  // and a merge sort of them cost more than the rest of the inspection. The findings are moved
-  // to their places within the vector: a second vector of them was megabytes mapped afresh for
-  // each file under the sanitizers.
-  void Order() {
-    std::vector<Finding>& findings = in_.findings;
-    const auto by_song = [](const Finding& a, const Finding& b) { return a.song < b.song; };
-    if (std::is_sorted(findings.begin(), findings.end(), by_song)) return;
-    const auto [lowest, highest] = std::minmax_element(findings.begin(), findings.end(), by_song);
-    const int first = lowest->song;
-    // One place per song from the lowest to the highest, and then the start of each.
-    std::vector<std::size_t> starts(static_cast<std::size_t>(highest->song - first) + 2, 0);
-    for (const Finding& finding : findings)
-      ++starts[static_cast<std::size_t>(finding.song - first) + 1];
-    for (std::size_t k = 1; k < starts.size(); ++k) starts[k] += starts[k - 1];
-    // The finding that goes to each place; a place filled is marked with its own number. Each
-    // cycle of the permutation is followed from a hole, each finding moved once.
-    std::vector<std::uint32_t> source(findings.size());
-    for (std::size_t k = 0; k < findings.size(); ++k) {
-      source[starts[static_cast<std::size_t>(findings[k].song - first)]++] =
-          static_cast<std::uint32_t>(k);
-    }
-    for (std::size_t start = 0; start < findings.size(); ++start) {
-      if (source[start] == start) continue;
-      Finding held = std::move(findings[start]);
-      std::size_t hole = start;
-      while (true) {
-        const std::size_t from = source[hole];
-        source[hole] = static_cast<std::uint32_t>(hole);
-        if (from == start) {
-          findings[hole] = std::move(held);
-          break;
-        }
-        findings[hole] = std::move(findings[from]);
-        hole = from;
-      }
-    }
+    return finding;
   }
 
   // Whether libgme refuses the whole file ("Missing track data"): it wants the song table the
@@ -453,7 +461,9 @@ class Inspector {
   };
 
   Inspection& in_;
-  std::vector<Span> spans_;  // scratch of MapMemory, kept for the next song
+  std::vector<std::uint32_t> read_order_;  // of the reader's findings, by GroupReadFindings
+  std::size_t next_read_ = 0;              // the first of them not taken
+  std::vector<Span> spans_;                // scratch of MapMemory, kept for the next song
   // Scratch of FindSharedData: each block's data in the file, that block, and what overlaps it.
   std::vector<ByteRange> ranges_;
   std::vector<BlockRef> refs_;
