@@ -224,13 +224,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(!json.empty() && json.back() == '\n');
   FUZZ_CHECK(json.find('\n') == json.size() - 1);
   FUZZ_CHECK(json.size() <= 1024 + 512 * Items(report) + 6 * TextBytes(report));
-  // Read back as strictly as whole, but kept only down to the songs: the rest of the tree was
-  // most of a small input's run, and nothing here reads it.
+  // Read back as strictly as whole, but kept only down to the top's members, the songs counted:
+  // the rest of the tree was most of a small input's run, and nothing here reads it.
   const std::optional<kestrune::testing::JsonValue> parsed =
-      kestrune::testing::ParseJsonShallow(std::string_view(json).substr(0, json.size() - 1), 2);
+      kestrune::testing::ParseJsonShallow(std::string_view(json).substr(0, json.size() - 1), 1);
   FUZZ_CHECK(parsed.has_value());
   const kestrune::testing::JsonValue* songs = parsed->Find("songs");
-  FUZZ_CHECK(songs != nullptr);
-  FUZZ_CHECK(songs->array.size() == inspection.songs.size());
+  FUZZ_CHECK(songs != nullptr && songs->type == kestrune::testing::JsonValue::Type::kArray);
+  FUZZ_CHECK(songs->length == inspection.songs.size());
   return 0;
 }

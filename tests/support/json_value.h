@@ -26,6 +26,9 @@ struct JsonValue {
   // An object's members in order: their names (ASCII here) and their values.
   std::vector<std::string> names;
   std::vector<JsonValue> values;
+  // How many elements an array has or members an object has, counted also where they are not
+  // kept (ParseJsonShallow).
+  std::size_t length = 0;
 
   bool is_null() const { return type == Type::kNull; }
   // The member called `name`, or nullptr.
@@ -130,6 +133,7 @@ class Parser {
     do {
       Blanks();
       if (at_ >= text_.size() || text_[at_] != '"') return false;
+      if (out != nullptr) ++out->length;
       if (!keep) {
         if (!String(nullptr) || !Take(':') || !Value(nullptr, depth + 1)) return false;
         continue;
@@ -155,6 +159,7 @@ class Parser {
     if (Take(']')) return true;
     const bool keep = KeepsWithin(out, depth);
     do {
+      if (out != nullptr) ++out->length;
       if (!keep) {
         if (!Value(nullptr, depth + 1)) return false;
         continue;
@@ -300,9 +305,9 @@ inline std::optional<JsonValue> ParseJson(std::string_view text) {
 }
 
 // The same, as strictly checked, but its values kept only down to `kept_depth` levels below the
-// whole text's value (0: that value alone): those on the last level kept have their type and
-// their number or string but none of their members or elements. For a check that reads the top
-// of a long text, which the whole tree would cost many times more to build than to check.
+// whole text's value (0: that value alone): those on the last level kept have their type, their
+// number or string and their length, but none of their members or elements. For a check that reads
+// the top of a long text, which the whole tree would cost many times more to build than to check.
 inline std::optional<JsonValue> ParseJsonShallow(std::string_view text, int kept_depth) {
   return json_detail::Parser(text, kept_depth).Document();
 }

@@ -92,6 +92,8 @@ TEST(JsonValueTest, WholeReaderKeepsEveryValue) {
       ParseJson(R"({"songs":[{"name":"A\u0042","blocks":[{"address":32768}]}],"n":-2.5})");
   ASSERT_TRUE(value);
   EXPECT_EQ(value->Names(), (std::vector<std::string>{"songs", "n"}));
+  EXPECT_EQ(value->length, 2u);
+  EXPECT_EQ(value->Find("songs")->length, 1u);
   EXPECT_EQ(value->Find("n")->number, -2.5);
   const JsonValue& song = value->Find("songs")->array.at(0);
   EXPECT_EQ(song.Find("name")->Bytes(), "AB");
@@ -104,6 +106,12 @@ TEST(JsonValueTest, ShallowReaderKeepsTheLevelsAsked) {
   ASSERT_TRUE(top);
   EXPECT_EQ(top->type, JsonValue::Type::kObject);
   EXPECT_TRUE(top->Names().empty());
+  EXPECT_EQ(top->length, 2u);
+
+  const std::optional<JsonValue> members = ParseJsonShallow(text, 1);
+  ASSERT_TRUE(members);
+  EXPECT_TRUE(members->Find("songs")->array.empty());
+  EXPECT_EQ(members->Find("songs")->length, 4u) << "counted, not kept";
 
   const std::optional<JsonValue> songs_kept = ParseJsonShallow(text, 2);
   ASSERT_TRUE(songs_kept);
@@ -112,6 +120,7 @@ TEST(JsonValueTest, ShallowReaderKeepsTheLevelsAsked) {
   ASSERT_EQ(songs.size(), 4u);
   EXPECT_EQ(songs[0].type, JsonValue::Type::kObject);
   EXPECT_TRUE(songs[0].Names().empty()) << "the third level is not kept";
+  EXPECT_EQ(songs[0].length, 1u);
   EXPECT_EQ(songs[2].number, 7);
   EXPECT_EQ(songs[3].Bytes(), "s");
 
