@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -60,7 +61,9 @@ std::size_t FormattedSongs(const kestrune::check::Inspection& inspection) {
 }
 
 // The report cut to its first `count` songs, each to its first kFormattedBlocks blocks, with the
-// findings of the file and of what is kept, and every song's blocking finding (renumbered).
+// findings of the file and of what is kept, and every song's blocking finding (renumbered). The
+// findings are kept in place and the blocking ones looked up among the few there are: tables
+// over the tens of thousands of findings cost more than the rest of the cut.
 void KeepFirstSongs(FileReport& report, std::size_t count) {
   kestrune::check::Inspection& inspection = *report.inspection;
   if (!inspection.read.file) return;
@@ -70,33 +73,37 @@ void KeepFirstSongs(FileReport& report, std::size_t count) {
     inspection.songs.erase(inspection.songs.begin() + static_cast<std::ptrdiff_t>(count),
                            inspection.songs.end());
   }
-  std::vector<bool> blocking(inspection.findings.size(), false);
+  std::vector<int> blocking;  // the findings that block a song kept, each once, in order
   for (std::size_t i = 0; i < songs.size(); ++i) {
     kestrune::check::InspectedSong& inspected = inspection.songs[i];
-    if (inspected.blockingFinding >= 0) {
-      blocking[static_cast<std::size_t>(inspected.blockingFinding)] = true;
-    }
+    if (inspected.blockingFinding >= 0) blocking.push_back(inspected.blockingFinding);
     if (songs[i].blocks.size() <= kFormattedBlocks) continue;
     songs[i].blocks.resize(kFormattedBlocks);
     inspected.blocks.resize(kFormattedBlocks);
     inspected.libgmeBlocks = std::min(inspected.libgmeBlocks, kFormattedBlocks);
   }
-  std::vector<int> kept_as(inspection.findings.size(), -1);
-  std::vector<Finding> kept;
-  for (std::size_t k = 0; k < inspection.findings.size(); ++k) {
-    Finding& finding = inspection.findings[k];
-    if (!blocking[k] && (finding.song >= static_cast<int>(songs.size()) ||
-                         finding.block >= static_cast<int>(kFormattedBlocks))) {
+  std::sort(blocking.begin(), blocking.end());
+  blocking.erase(std::unique(blocking.begin(), blocking.end()), blocking.end());
+  std::vector<int> blocking_kept_as(blocking.size(), -1);
+  std::vector<Finding>& findings = inspection.findings;
+  std::size_t kept = 0;
+  std::size_t next_blocking = 0;
+  for (std::size_t k = 0; k < findings.size(); ++k) {
+    const bool blocks_a_song =
+        next_blocking < blocking.size() && blocking[next_blocking] == static_cast<int>(k);
+    if (blocks_a_song) blocking_kept_as[next_blocking++] = static_cast<int>(kept);
+    if (!blocks_a_song && (findings[k].song >= static_cast<int>(songs.size()) ||
+                           findings[k].block >= static_cast<int>(kFormattedBlocks))) {
       continue;
     }
-    kept_as[k] = static_cast<int>(kept.size());
-    kept.push_back(std::move(finding));
+    if (kept != k) findings[kept] = std::move(findings[k]);
+    ++kept;
   }
-  inspection.findings = std::move(kept);
+  findings.erase(findings.begin() + static_cast<std::ptrdiff_t>(kept), findings.end());
   for (kestrune::check::InspectedSong& song : inspection.songs) {
-    if (song.blockingFinding >= 0) {
-      song.blockingFinding = kept_as[static_cast<std::size_t>(song.blockingFinding)];
-    }
+    if (song.blockingFinding < 0) continue;
+    const auto at = std::lower_bound(blocking.begin(), blocking.end(), song.blockingFinding);
+    song.blockingFinding = blocking_kept_as[static_cast<std::size_t>(at - blocking.begin())];
   }
 }
 
@@ -153,6 +160,32 @@ std::size_t TextBytes(const FileReport& report) {
   return bytes;
 }
 
+// Whether `text` is printable ASCII and line ends only. Eight characters are tested at once, and
+// one by one only where a line ends or something else stands among them: a test per character
+// of the report, each traced by the fuzzer, cost as much as writing the report.
+bool PrintableLines(std::string_view text) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHighs = 0x8080808080808080;
+  std::size_t at = 0;
+  for (; text.size() - at >= 8; at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    // High bits for a byte below 0x20 and for a byte of 0x7F or more (and perhaps for others).
+    const std::uint64_t suspect =
+        ((word - kOnes * 0x20) & ~word) | word | ((word & ~kHighs) + kOnes);
+    if ((suspect & kHighs) == 0) continue;
+    for (std::size_t k = at; k < at + 8; ++k) {
+      const auto byte = static_cast<unsigned char>(text[k]);
+      if (byte != '\n' && (byte < 0x20 || byte >= 0x7F)) return false;
+    }
+  }
+  for (; at < text.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte != '\n' && (byte < 0x20 || byte >= 0x7F)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -175,24 +208,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   KeepFirstSongs(report, FormattedSongs(inspection));
   FillSongResults(report, size > 0 ? data[0] : 0);
 
-  std::string text;
+  // The outputs' buffers are kept from one input to the next: grown afresh each time, they were
+  // a dozen allocations an input, each filled by the sanitizer.
+  static std::string text;
+  text.clear();
   kestrune::check::AppendTextReport(report, true, text);
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    FUZZ_CHECK(c == '\n' || (byte >= 0x20 && byte < 0x7F));
-  }
+  FUZZ_CHECK(PrintableLines(text));
   // The longest line is a finding's, under 512 characters, or a text's, each byte written in at
   // most 4 characters.
   FUZZ_CHECK(text.size() <= 512 * Items(report) + 4 * TextBytes(report));
 
-  std::string json;
+  static std::string json;
+  json.clear();
   kestrune::check::AppendJsonReport(report, json);
   FUZZ_CHECK(!json.empty() && json.back() == '\n');
   FUZZ_CHECK(json.find('\n') == json.size() - 1);
   FUZZ_CHECK(json.size() <= 1024 + 512 * Items(report) + 6 * TextBytes(report));
+  // Read back as strictly as whole, but kept only down to the top's members, the songs counted:
+  // the rest of the tree was most of a small input's run, and nothing here reads it.
   const std::optional<kestrune::testing::JsonValue> parsed =
-      kestrune::testing::ParseJson(std::string_view(json).substr(0, json.size() - 1));
+      kestrune::testing::ParseJsonShallow(std::string_view(json).substr(0, json.size() - 1), 1);
   FUZZ_CHECK(parsed.has_value());
-  FUZZ_CHECK(parsed->Find("songs")->array.size() == inspection.songs.size());
+  const kestrune::testing::JsonValue* songs = parsed->Find("songs");
+  FUZZ_CHECK(songs != nullptr && songs->type == kestrune::testing::JsonValue::Type::kArray);
+  FUZZ_CHECK(songs->length == inspection.songs.size());
   return 0;
 }

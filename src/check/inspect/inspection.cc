@@ -1,6 +1,11 @@
 #include "check/inspect/inspection.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "check/inspect/overlapping_ranges.h"
@@ -49,10 +54,12 @@ PointerTarget TargetOf(FindingSubject subject) {
   return PointerTarget::kNotAPointer;
 }
 
-// The most findings the inspection adds to the reader's for the file, a song and a block.
+// The findings the inspection is expected to add to the reader's for the file, a song and a
+// block: the most for the file, fewer than the most (6 and 4) for songs and blocks, which seldom
+// have every fault at once.
 constexpr std::size_t kFileFindings = 6;
-constexpr std::size_t kSongFindings = 6;
-constexpr std::size_t kBlockFindings = 4;
+constexpr std::size_t kSongFindings = 1;
+constexpr std::size_t kBlockFindings = 2;
 
 class Inspector {
  public:
@@ -60,8 +67,10 @@ class Inspector {
 
   void Run() {
     const std::int64_t size = static_cast<std::int64_t>(in_.bytes.size());
-    // Room for every finding at once: a file of 2 KiB can list 8,192 blocks and have tens of
-    // thousands of findings, which growing the vector copied over and over.
+    // Room for the findings expected at once: a file of 2 KiB can list 8,192 blocks and have
+    // tens of thousands of findings, which growing the vector copied over and over. Room for the
+    // most there can be was 100 KiB for a small file that lists 256 songs and has a few
+    // findings, touched afresh under the sanitizers for each file.
     std::size_t blocks = 0;
     if (in_.read.file) {
       for (const AySong& song : in_.read.file->songs) blocks += song.blocks.size();
@@ -69,19 +78,14 @@ class Inspector {
     in_.findings.reserve(in_.read.findings.size() + kFileFindings +
                          kSongFindings * (in_.read.file ? in_.read.file->songs.size() : 0) +
                          kBlockFindings * blocks);
-    for (const ReadFinding& read : in_.read.findings) {
-      Finding finding;
-      finding.kind = KindOfReadFinding(read);
-      if (!JudgedWithTheBlock(read, finding)) continue;
-      finding.position = read.position;
-      finding.song = read.song;
-      finding.block = read.block;
-      finding.subject = read.subject;
-      in_.findings.push_back(std::move(finding));
-    }
+    // The findings are made in their order: file-wide ones first, then each song's, each in the
+    // order found. Sorted afterwards, tens of thousands of them were moved about for a heavy
+    // file, which was a tenth of its inspection.
+    GroupReadFindings();
+    TakeReadFindings(Finding::kNone);
     if (size < kZxTuneMinimumFileSize) Add(FindingKind::kTooSmall, 0);
     if (!in_.read.file) {
-      Order();
+      TakeReadFindings(std::numeric_limits<int>::max());
       return;
     }
     const AyFile& file = *in_.read.file;
@@ -98,10 +102,17 @@ class Inspector {
       in_.songs[i].blocks.resize(file.songs[i].blocks.size());
     }
     MeasureLoads();
-    for (std::size_t i = 0; i < file.songs.size(); ++i) InspectSong(static_cast<int>(i));
+    // A song's finding, found from all of them: the last of that song's.
+    const std::optional<Finding> beyond_zx_tune = DataBeyondZxTune();
+    for (std::size_t i = 0; i < file.songs.size(); ++i) {
+      const int song = static_cast<int>(i);
+      const std::size_t song_start = in_.findings.size();
+      TakeReadFindings(song);
+      InspectSong(song, song_start);
+      if (beyond_zx_tune && beyond_zx_tune->song == song) in_.findings.push_back(*beyond_zx_tune);
+    }
+    TakeReadFindings(std::numeric_limits<int>::max());  // of songs the file does not hold
     FindSharedData();
-    FindDataBeyondZxTune();
-    Order();
     FindBlockingFindings();
   }
 
@@ -116,6 +127,44 @@ class Inspector {
     finding.subject = subject;
     in_.findings.push_back(std::move(finding));
     return in_.findings.back();
+  }
+
+  // The reader's findings in song order, each song's in the order found: a counting sort of
+  // their song numbers, taken from by TakeReadFindings.
+  void GroupReadFindings() {
+    const std::vector<ReadFinding>& read = in_.read.findings;
+    read_order_.resize(read.size());
+    next_read_ = 0;
+    if (read.empty()) return;
+    const auto [lowest, highest] = std::minmax_element(
+        read.begin(), read.end(),
+        [](const ReadFinding& a, const ReadFinding& b) { return a.song < b.song; });
+    const int first = lowest->song;
+    std::vector<std::size_t> starts(static_cast<std::size_t>(highest->song - first) + 2, 0);
+    for (const ReadFinding& finding : read) {
+      ++starts[static_cast<std::size_t>(finding.song - first) + 1];
+    }
+    for (std::size_t k = 1; k < starts.size(); ++k) starts[k] += starts[k - 1];
+    for (std::size_t k = 0; k < read.size(); ++k) {
+      read_order_[starts[static_cast<std::size_t>(read[k].song - first)]++] =
+          static_cast<std::uint32_t>(k);
+    }
+  }
+
+  // Adds the reader's findings not taken yet of the songs up to `last_song`, as the check's.
+  void TakeReadFindings(int last_song) {
+    const std::vector<ReadFinding>& findings = in_.read.findings;
+    while (next_read_ < read_order_.size() && findings[read_order_[next_read_]].song <= last_song) {
+      const ReadFinding& read = findings[read_order_[next_read_++]];
+      Finding finding;
+      finding.kind = KindOfReadFinding(read);
+      if (!JudgedWithTheBlock(read, finding)) continue;
+      finding.position = read.position;
+      finding.song = read.song;
+      finding.block = read.block;
+      finding.subject = read.subject;
+      in_.findings.push_back(std::move(finding));
+    }
   }
 
   // A block data pointer's finding as the block's length makes it: libgme reads nothing through
@@ -177,7 +226,8 @@ class Inspector {
     }
   }
 
-  void InspectSong(int index) {
+  // The findings of song `index` from `song_start` on, the reader's among them.
+  void InspectSong(int index, std::size_t song_start) {
     const AySong& song = in_.read.file->songs[static_cast<std::size_t>(index)];
     InspectedSong& inspected = in_.songs[static_cast<std::size_t>(index)];
     CheckText(song.name, index, FindingSubject::kName);
@@ -200,13 +250,13 @@ class Inspector {
         song.blockListPosition && size - *song.blockListPosition < kLibgmeBlockListBytes;
     if (list_refused) {
       // libgme reads no entry of it: what it would leave out of an unterminated list is moot.
-      in_.findings.erase(std::remove_if(in_.findings.begin(), in_.findings.end(),
-                                        [&](const Finding& finding) {
-                                          return finding.song == index &&
-                                                 finding.kind ==
-                                                     FindingKind::kUnterminatedBlockList;
-                                        }),
-                         in_.findings.end());
+      in_.findings.erase(
+          std::remove_if(
+              in_.findings.begin() + static_cast<std::ptrdiff_t>(song_start), in_.findings.end(),
+              [&](const Finding& finding) {
+                return finding.song == index && finding.kind == FindingKind::kUnterminatedBlockList;
+              }),
+          in_.findings.end());
       Add(FindingKind::kRecordPastEnd, *song.blockListPosition, index, Finding::kNone,
           FindingSubject::kBlockList);
     } else if (song.blockListPosition && song.blocks.empty() && song.blockListTerminated) {
@@ -284,8 +334,14 @@ class Inspector {
         const int earlier = std::min(span.block, reaching_block);
         const AyBlock& block = song.blocks[static_cast<std::size_t>(later)];
         Finding& finding = Add(FindingKind::kOverlappingBlocks, block.entryPosition, index, later);
-        finding.detail =
-            "block " + std::to_string(later) + " overlaps block " + std::to_string(earlier);
+        // Written in one go: a file can have thousands of these.
+        const std::string later_number = std::to_string(later);
+        const std::string earlier_number = std::to_string(earlier);
+        constexpr std::string_view kBlock = "block ";
+        constexpr std::string_view kOverlaps = " overlaps block ";
+        finding.detail.reserve(kBlock.size() + later_number.size() + kOverlaps.size() +
+                               earlier_number.size());
+        finding.detail.append(kBlock).append(later_number).append(kOverlaps).append(earlier_number);
       } else {
         if (union_end > union_begin) add_cells(union_begin, union_end, false);
         union_begin = span.memory.begin;
@@ -296,7 +352,13 @@ class Inspector {
       }
     }
     if (union_end > union_begin) add_cells(union_begin, union_end, false);
-    for (std::size_t cell = 0; cell < kMemoryMapCells; ++cell) {
+    // Only the cells from the lowest span to the farthest end hold bytes: a file can have 256
+    // songs of few bytes each.
+    inspected.memoryMap.fill(kCellEmpty);
+    if (spans.empty()) return;
+    const auto first_cell = static_cast<std::size_t>(spans.front().memory.begin / kCell);
+    const auto end_cell = static_cast<std::size_t>((union_end + kCell - 1) / kCell);
+    for (std::size_t cell = first_cell; cell < end_cell; ++cell) {
       inspected.memoryMap[cell] = overlap[cell]            ? kCellOverlap
                                   : covered[cell] == kCell ? kCellFull
                                   : covered[cell] > 0      ? kCellPartial
@@ -327,8 +389,8 @@ class Inspector {
   }
 
   // The data region that ends farthest past what ZXTune reads, the first of them in song and
-  // block order.
-  void FindDataBeyondZxTune() {
+  // block order, as a finding.
+  std::optional<Finding> DataBeyondZxTune() const {
     const AyRegion* found = nullptr;
     for (const AyRegion& region : in_.read.file->regions) {
       if (region.kind != AyRegionKind::kBlockData || region.bytes.empty()) continue;
@@ -336,31 +398,15 @@ class Inspector {
         found = &region;
       }
     }
-    if (found == nullptr) return;
-    Finding& finding = Add(FindingKind::kTooLargeForZxTune, found->bytes.begin, found->song,
-                           found->block, FindingSubject::kBlockData);
+    if (found == nullptr) return std::nullopt;
+    Finding finding;
+    finding.kind = FindingKind::kTooLargeForZxTune;
+    finding.position = found->bytes.begin;
+    finding.song = found->song;
+    finding.block = found->block;
+    finding.subject = FindingSubject::kBlockData;
     finding.detail = "they end at " + std::to_string(found->bytes.end);
-  }
-
-  // File-wide findings first, then each song's, keeping the order in which they were found.
-  // A stable counting sort on the song: a file has thousands of findings for at most 256 songs,
-  // and a merge sort of them cost more than the rest of the inspection.
-  void Order() {
-    std::vector<Finding>& findings = in_.findings;
-    const auto by_song = [](const Finding& a, const Finding& b) { return a.song < b.song; };
-    if (std::is_sorted(findings.begin(), findings.end(), by_song)) return;
-    const auto [lowest, highest] = std::minmax_element(findings.begin(), findings.end(), by_song);
-    const int first = lowest->song;
-    // One place per song from the lowest to the highest, and then the start of each.
-    std::vector<std::size_t> starts(static_cast<std::size_t>(highest->song - first) + 2, 0);
-    for (const Finding& finding : findings)
-      ++starts[static_cast<std::size_t>(finding.song - first) + 1];
-    for (std::size_t k = 1; k < starts.size(); ++k) starts[k] += starts[k - 1];
-    std::vector<Finding> ordered(findings.size());
-    for (Finding& finding : findings) {
-      ordered[starts[static_cast<std::size_t>(finding.song - first)]++] = std::move(finding);
-    }
-    findings = std::move(ordered);
+    return finding;
   }
 
   // Whether libgme refuses the whole file ("Missing track data"): it wants the song table the
@@ -415,7 +461,9 @@ class Inspector {
   };
 
   Inspection& in_;
-  std::vector<Span> spans_;  // scratch of MapMemory, kept for the next song
+  std::vector<std::uint32_t> read_order_;  // of the reader's findings, by GroupReadFindings
+  std::size_t next_read_ = 0;              // the first of them not taken
+  std::vector<Span> spans_;                // scratch of MapMemory, kept for the next song
   // Scratch of FindSharedData: each block's data in the file, that block, and what overlaps it.
   std::vector<ByteRange> ranges_;
   std::vector<BlockRef> refs_;

@@ -86,5 +86,24 @@ TEST(OverlappingRangesTest, AsEveryPairCompared) {
   }
 }
 
+// Places far apart and on both sides of 0, so that ordering them takes every byte of the
+// positions, with ranges that share places among them.
+TEST(OverlappingRangesTest, FarApartAsEveryPairCompared) {
+  testing::SplitMix64 random(20270103);
+  constexpr std::int64_t kFar = std::int64_t{1} << 61;
+  std::vector<RangeOverlaps> out;
+  for (int round = 0; round < 50; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<ByteRange> ranges(static_cast<std::size_t>(random.Between(2, 80)));
+    for (ByteRange& s : ranges) {
+      const std::int64_t place = random.Between(-3, 3) * (kFar / 3) + random.Between(0, 40) * 257;
+      s.begin = place;
+      s.end = place + random.Between(1, 600);
+    }
+    FindOverlappingRanges(ranges, out);
+    ASSERT_EQ(Described(out), Described(EveryPair(ranges)));
+  }
+}
+
 }  // namespace
 }  // namespace kestrune::check
