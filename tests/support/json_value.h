@@ -54,6 +54,13 @@ struct JsonValue {
 
 namespace json_detail {
 
+// Under clang the reader is not instrumented for coverage: fuzz targets read their own output
+// back with it, and guiding the fuzzer through the reader's branches finds nothing in the code
+// under test while its traced comparisons were a tenth of such a target's run.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((no_sanitize("coverage"))), apply_to = function)
+#endif
+
 class Parser {
  public:
   // Keeps the values down to `kept_depth` levels below the whole text's value; see
@@ -296,6 +303,10 @@ class Parser {
   std::u32string name_;  // the member name being read
   std::size_t at_ = 0;
 };
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#endif
 
 }  // namespace json_detail
 
