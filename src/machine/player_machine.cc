@@ -67,13 +67,15 @@ struct PlayerMachine::Callbacks {
 
 PlayerMachine::PlayerMachine(const SongImage& song, std::uint32_t frameTstates)
     : memory_(new std::uint8_t[kMemorySize]), spectrumFrame_(frameTstates) {
-  std::fill(memory_.get(), memory_.get() + 0x100, kRet);
-  std::fill(memory_.get() + 0x100, memory_.get() + kRomEnd, kRst38);
-  std::fill(memory_.get() + kRomEnd, memory_.get() + kMemorySize, 0);
+  // memset and memcpy, not loops of bytes: the set-up must cost next to nothing beside a short
+  // song, even under a fuzzer's instrumentation.
+  std::memset(memory_.get(), kRet, 0x100);
+  std::memset(memory_.get() + 0x100, kRst38, kRomEnd - 0x100);
+  std::memset(memory_.get() + kRomEnd, 0, kMemorySize - kRomEnd);
   for (const Block& block : song.blocks) {
     const std::size_t length = std::min(block.bytes.size(), kMemorySize - block.address);
-    std::copy_n(block.bytes.begin(), length, memory_.get() + block.address);
-    for (std::size_t i = 0; i < length; ++i) placed_.set(block.address + i);
+    if (length > 0) std::memcpy(memory_.get() + block.address, block.bytes.data(), length);
+    MarkPlaced(block.address, length);
   }
   // libgme writes its start-up code after the blocks, over them.
   std::uint16_t init = song.init;
@@ -90,9 +92,8 @@ PlayerMachine::PlayerMachine(const SongImage& song, std::uint32_t frameTstates)
   memory_[2] = static_cast<std::uint8_t>(init);
   memory_[3] = static_cast<std::uint8_t>(init >> 8);
   memory_[kInterruptEntry] = kEi;  // followed by the RET of the fill
-  for (std::size_t i = 0; i < startUpLength; ++i) placed_.set(i);
-  placed_.set(kInterruptEntry);
-  placed_.set(kInterruptEntry + 1);
+  MarkPlaced(0, startUpLength);
+  MarkPlaced(kInterruptEntry, 2);
 
   cpu_ = z80ex_create(&Callbacks::Read, this, &Callbacks::Write, this, &Callbacks::In, this,
                       &Callbacks::Out, this, &Callbacks::InterruptVector, this);
@@ -176,8 +177,21 @@ void PlayerMachine::ClearWrittenPages() {
   writtenCount_ = 0;
 }
 
+void PlayerMachine::MarkPlaced(std::size_t first, std::size_t length) {
+  // A word at a time: a block may fill 64 KiB.
+  const std::size_t end = first + length;
+  while (first < end) {
+    const std::size_t bit = first % 64;
+    const std::size_t bits = std::min<std::size_t>(64 - bit, end - first);
+    const std::uint64_t ones = bits == 64 ? ~0ull : ((1ull << bits) - 1) << bit;
+    placed_[first / 64] |= ones;
+    first += bits;
+  }
+}
+
 bool PlayerMachine::InFiller(std::uint16_t address) const {
-  return !placed_.test(address) && everWritten_[address / kPageSize] == 0;
+  const bool placed = (placed_[address / 64] >> (address % 64) & 1) != 0;
+  return !placed && everWritten_[address / kPageSize] == 0;
 }
 
 BoundaryState PlayerMachine::Boundary() const {

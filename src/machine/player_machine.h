@@ -5,7 +5,6 @@
 #define KESTRUNE_MACHINE_PLAYER_MACHINE_H_
 
 #include <array>
-#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -122,6 +121,8 @@ class PlayerMachine {
   void WriteRegister(int reg, std::uint8_t value, std::uint64_t now);
   std::uint16_t Reg(std::size_t index) const;
   bool InFiller(std::uint16_t address) const;
+  // Marks `length` bytes from `first` as placed, a word of 64 at a time.
+  void MarkPlaced(std::size_t first, std::size_t length);
 
   std::unique_ptr<std::uint8_t[]> memory_;  // every byte set by the set-up
   void* cpu_ = nullptr;                     // the libz80ex context, kept out of this header
@@ -141,8 +142,9 @@ class PlayerMachine {
   std::array<std::uint16_t, kPageCount> writtenList_{};
   std::size_t writtenCount_ = 0;
   PageFlags everWritten_{};
-  PageFlags restored_{};             // pages put in by RestorePage since the last RestoreOverSetUp
-  std::bitset<kMemorySize> placed_;  // bytes put there by a block or the start-up code
+  PageFlags restored_{};  // pages put in by RestorePage since the last RestoreOverSetUp
+  // The bytes put there by a block or the start-up code, a bit each (bit i % 64 of word i / 64).
+  std::array<std::uint64_t, kMemorySize / 64> placed_{};
 };
 
 }  // namespace kestrune::length

@@ -187,6 +187,30 @@ TEST(PlayerMachine, RunningIntoFillerWithInterruptsDisabledIsARunaway) {
   EXPECT_FALSE(written.RunFrame().runaway);
 }
 
+TEST(PlayerMachine, EveryByteOfABlockIsPlacedWhereverItLies) {
+  // init: JP to the last two bytes of a block of `length` bytes at `address`, a JR -2 there, with
+  // interrupts disabled: no runaway while every byte of the block counts as placed. The blocks
+  // start and end on either side of the machine's words of 64 bytes, and at the top of memory.
+  struct Case {
+    std::uint16_t address;
+    std::size_t length;
+  };
+  for (const Case c : {Case{0x9000, 2}, Case{0x903F, 2}, Case{0x9001, 130}, Case{0x90C0, 64},
+                       Case{0xFFFE, 2}, Case{0xC000, 0x4000}}) {
+    SCOPED_TRACE(c.address);
+    Bytes block(c.length, 0x00);
+    block[c.length - 2] = 0x18;
+    block[c.length - 1] = 0xFE;
+    const auto loop = static_cast<std::uint16_t>(c.address + c.length - 2);
+    SongImage song = SongOf(
+        0x8000, {0xC3, static_cast<std::uint8_t>(loop), static_cast<std::uint8_t>(loop >> 8)},
+        0x8000, 0x8000);
+    song.blocks.push_back(Block{c.address, block});
+    PlayerMachine machine(song, kSpectrumFrameTstates);
+    EXPECT_FALSE(machine.RunFrame().runaway);
+  }
+}
+
 TEST(PlayerMachine, AHaltWithInterruptsDisabledStopsTheMachine) {
   PlayerMachine machine(SongOf(0x8000, {0xF3, 0x76}, 0x8000, 0x8000), kSpectrumFrameTstates);
   const FrameEnd end = machine.RunFrame();
