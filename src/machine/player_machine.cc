@@ -36,19 +36,22 @@ Z80EX_CONTEXT* Cpu(void* cpu) { return static_cast<Z80EX_CONTEXT*>(cpu); }
 }  // namespace
 
 struct PlayerMachine::Callbacks {
-  static Z80EX_BYTE Read(Z80EX_CONTEXT*, Z80EX_WORD address, int m1, void* self) {
-    PlayerMachine& machine = *static_cast<PlayerMachine*>(self);
-    const std::uint8_t value = machine.memory_[address];
+  // `memory` is the machine's Memory, never null: the sanitizers then check no more than the
+  // read of the byte on this path of every read, and the Memory itself only for a 5F.
+  [[gnu::nonnull]] static Z80EX_BYTE Read(Z80EX_CONTEXT*, Z80EX_WORD address, int m1,
+                                          void* memory) {
+    const auto& bytes = *static_cast<const std::array<std::uint8_t, kMemorySize>*>(memory);
+    const std::uint8_t value = bytes[address];
     // LD A,R is ED 5F, both bytes fetched as opcodes, the prefix from the byte before. A 5F
     // reached by a jump past an ED counts too: a read too many only makes R count.
-    if (value == 0x5F && m1 != 0 && machine.memory_[(address - 1) & 0xFFFF] == 0xED) {
-      ++machine.rReads_;
+    if (value == 0x5F && m1 != 0 && bytes[(address - 1) & 0xFFFF] == 0xED) {
+      ++static_cast<Memory*>(memory)->rReads;
     }
     return value;
   }
   static void Write(Z80EX_CONTEXT*, Z80EX_WORD address, Z80EX_BYTE value, void* self) {
     PlayerMachine& machine = *static_cast<PlayerMachine*>(self);
-    machine.memory_[address] = value;
+    machine.memory_->bytes[address] = value;
     const std::size_t page = address / kPageSize;
     if (machine.written_[page] == 0) {
       machine.written_[page] = 1;
@@ -66,15 +69,16 @@ struct PlayerMachine::Callbacks {
 };
 
 PlayerMachine::PlayerMachine(const SongImage& song, std::uint32_t frameTstates)
-    : memory_(new std::uint8_t[kMemorySize]), spectrumFrame_(frameTstates) {
+    : memory_(new Memory), spectrumFrame_(frameTstates) {
+  std::uint8_t* const memory = writableMemory();
   // memset and memcpy, not loops of bytes: the set-up must cost next to nothing beside a short
   // song, even under a fuzzer's instrumentation.
-  std::memset(memory_.get(), kRet, 0x100);
-  std::memset(memory_.get() + 0x100, kRst38, kRomEnd - 0x100);
-  std::memset(memory_.get() + kRomEnd, 0, kMemorySize - kRomEnd);
+  std::memset(memory, kRet, 0x100);
+  std::memset(memory + 0x100, kRst38, kRomEnd - 0x100);
+  std::memset(memory + kRomEnd, 0, kMemorySize - kRomEnd);
   for (const Block& block : song.blocks) {
     const std::size_t length = std::min(block.bytes.size(), kMemorySize - block.address);
-    if (length > 0) std::memcpy(memory_.get() + block.address, block.bytes.data(), length);
+    if (length > 0) std::memcpy(memory + block.address, block.bytes.data(), length);
     MarkPlaced(block.address, length);
   }
   // libgme writes its start-up code after the blocks, over them.
@@ -82,21 +86,21 @@ PlayerMachine::PlayerMachine(const SongImage& song, std::uint32_t frameTstates)
   if (init == 0 && !song.blocks.empty()) init = song.blocks.front().address;
   std::size_t startUpLength = kPassiveStartUp.size();
   if (song.interrupt == 0) {
-    std::copy(kPassiveStartUp.begin(), kPassiveStartUp.end(), memory_.get());
+    std::copy(kPassiveStartUp.begin(), kPassiveStartUp.end(), memory);
   } else {
-    std::copy(kActiveStartUp.begin(), kActiveStartUp.end(), memory_.get());
-    memory_[9] = static_cast<std::uint8_t>(song.interrupt);
-    memory_[10] = static_cast<std::uint8_t>(song.interrupt >> 8);
+    std::copy(kActiveStartUp.begin(), kActiveStartUp.end(), memory);
+    memory[9] = static_cast<std::uint8_t>(song.interrupt);
+    memory[10] = static_cast<std::uint8_t>(song.interrupt >> 8);
     startUpLength = kActiveStartUp.size();
   }
-  memory_[2] = static_cast<std::uint8_t>(init);
-  memory_[3] = static_cast<std::uint8_t>(init >> 8);
-  memory_[kInterruptEntry] = kEi;  // followed by the RET of the fill
+  memory[2] = static_cast<std::uint8_t>(init);
+  memory[3] = static_cast<std::uint8_t>(init >> 8);
+  memory[kInterruptEntry] = kEi;  // followed by the RET of the fill
   MarkPlaced(0, startUpLength);
   MarkPlaced(kInterruptEntry, 2);
 
-  cpu_ = z80ex_create(&Callbacks::Read, this, &Callbacks::Write, this, &Callbacks::In, this,
-                      &Callbacks::Out, this, &Callbacks::InterruptVector, this);
+  cpu_ = z80ex_create(&Callbacks::Read, memory_.get(), &Callbacks::Write, this, &Callbacks::In,
+                      this, &Callbacks::Out, this, &Callbacks::InterruptVector, this);
   const std::uint16_t pair = static_cast<std::uint16_t>(song.hiReg << 8 | song.loReg);
   for (Z80_REG_T reg : {regAF, regBC, regDE, regHL, regAF_, regBC_, regDE_, regHL_, regIX, regIY}) {
     z80ex_set_reg(Cpu(cpu_), reg, pair);
@@ -224,7 +228,7 @@ BoundaryState PlayerMachine::BoundaryWithoutRegisters() const {
 }
 
 void PlayerMachine::RestorePage(std::size_t page, const std::uint8_t* bytes) {
-  std::memcpy(memory_.get() + page * kPageSize, bytes, kPageSize);
+  std::memcpy(writableMemory() + page * kPageSize, bytes, kPageSize);
   restored_[page] = 1;
 }
 
@@ -235,7 +239,7 @@ bool SameFuture(BoundaryState a, BoundaryState b, bool compareR) {
 }
 
 void PlayerMachine::Restore(const BoundaryState& state, const std::uint8_t* memory) {
-  std::memcpy(memory_.get(), memory, kMemorySize);
+  std::memcpy(writableMemory(), memory, kMemorySize);
   restored_.fill(1);  // any page may differ from the set-up now
   RestoreRegisters(state);
 }
@@ -243,7 +247,7 @@ void PlayerMachine::Restore(const BoundaryState& state, const std::uint8_t* memo
 void PlayerMachine::RestoreOverSetUp(const BoundaryState& state, const std::uint8_t* setUp) {
   for (std::size_t page = 0; page < kPageCount; ++page) {
     if ((everWritten_[page] | restored_[page]) == 0) continue;
-    std::memcpy(memory_.get() + page * kPageSize, setUp + page * kPageSize, kPageSize);
+    std::memcpy(writableMemory() + page * kPageSize, setUp + page * kPageSize, kPageSize);
     restored_[page] = 0;
   }
   RestoreRegisters(state);

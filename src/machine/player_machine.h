@@ -82,7 +82,7 @@ class PlayerMachine {
   // what the loop search hashes every frame, at the cost of two calls into libz80ex rather than
   // twenty.
   BoundaryState BoundaryWithoutRegisters() const;
-  const std::uint8_t* memory() const { return memory_.get(); }
+  const std::uint8_t* memory() const { return memory_->bytes.data(); }
   // The pages the program wrote since the last ClearWrittenPages, each once.
   std::span<const std::uint16_t> writtenPages() const {
     return {writtenList_.data(), writtenCount_};
@@ -95,7 +95,7 @@ class PlayerMachine {
   std::uint64_t tstates() const { return time_ - startTime_; }
   // How many times the program has run LD A,R, the one instruction through which R decides
   // anything: while it does not run, R is left out of the state that the loop search compares.
-  std::uint64_t rReads() const { return rReads_; }
+  std::uint64_t rReads() const { return memory_->rReads; }
   std::uint32_t frameLength() const;
 
   // Puts the machine into a state that Boundary() and memory() gave at a frame boundary, with
@@ -124,8 +124,16 @@ class PlayerMachine {
   // Marks `length` bytes from `first` as placed, a word of 64 at a time.
   void MarkPlaced(std::size_t first, std::size_t length);
 
-  std::unique_ptr<std::uint8_t[]> memory_;  // every byte set by the set-up
-  void* cpu_ = nullptr;                     // the libz80ex context, kept out of this header
+  // What the CPU's read callback needs, on its own: it runs for every byte the program reads, and
+  // reaches the bytes straight from the pointer it is given, not through the machine.
+  struct Memory {
+    std::array<std::uint8_t, kMemorySize> bytes;  // first, so that a Memory* is one to them
+    std::uint64_t rReads = 0;
+  };
+  std::uint8_t* writableMemory() { return memory_->bytes.data(); }
+
+  std::unique_ptr<Memory> memory_;  // every byte set by the set-up
+  void* cpu_ = nullptr;             // the libz80ex context, kept out of this header
   std::uint32_t spectrumFrame_;
   ChipState chip_;
   SoundTracker tracker_;
@@ -134,7 +142,6 @@ class PlayerMachine {
   HeardFrame lastHeard_;
   std::uint64_t time_ = 0;
   std::uint64_t startTime_ = 0;
-  std::uint64_t rReads_ = 0;
   bool waited_ = false;
   std::uint64_t frameStart_ = 0;
   std::uint64_t nextBoundary_ = 0;
