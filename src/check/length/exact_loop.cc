@@ -56,6 +56,7 @@ ExactLoopFinder::ExactLoopFinder(const SongImage& song, std::uint32_t frameTstat
       hashMask_(hashMask),
       setUpMemory_(live.memory(), live.memory() + kMemorySize),
       memoryHash_(setUpMemory_.data()) {
+  changedList_.reserve(kPageCount);  // each page at most once: it never grows
   live_.ClearWrittenPages();
 }
 
