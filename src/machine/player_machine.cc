@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace kestrune::length {
 
@@ -36,6 +37,9 @@ Z80EX_CONTEXT* Cpu(void* cpu) { return static_cast<Z80EX_CONTEXT*>(cpu); }
 }  // namespace
 
 struct PlayerMachine::Callbacks {
+  // Read takes a pointer to the Memory as one to its bytes, its first member.
+  static_assert(std::is_standard_layout_v<Memory>);
+
   // `memory` is the machine's Memory, never null: the sanitizers then check no more than the
   // read of the byte on this path of every read, and the Memory itself only for a 5F.
   [[gnu::nonnull]] static Z80EX_BYTE Read(Z80EX_CONTEXT*, Z80EX_WORD address, int m1,
