@@ -10,19 +10,6 @@ namespace kestrune::length {
 
 namespace {
 
-constexpr std::uint8_t kRet = 0xC9;
-constexpr std::uint8_t kRst38 = 0xFF;
-constexpr std::uint8_t kEi = 0xFB;
-constexpr std::uint16_t kRomEnd = 0x4000;
-constexpr std::uint16_t kInterruptEntry = 0x0038;
-
-// libgme's start-up code. Without an interrupt routine: DI; CALL init; loop: IM 2; EI; HALT;
-// JR loop. With one: DI; CALL init; loop: IM 1; EI; HALT; CALL interrupt; JR loop.
-constexpr std::array<std::uint8_t, 10> kPassiveStartUp = {0xF3, 0xCD, 0,    0,    0xED,
-                                                          0x5E, 0xFB, 0x76, 0x18, 0xFA};
-constexpr std::array<std::uint8_t, 13> kActiveStartUp = {0xF3, 0xCD, 0, 0, 0xED, 0x56, 0xFB,
-                                                         0x76, 0xCD, 0, 0, 0x18, 0xF7};
-
 // A prefix chain (DD DD DD ...) is finished before an interrupt is offered, but memory full of
 // prefixes would never finish one: past this many steps the interrupt is offered all the same.
 constexpr int kPrefixStepLimit = 1 << 16;
@@ -74,34 +61,12 @@ struct PlayerMachine::Callbacks {
 
 PlayerMachine::PlayerMachine(const SongImage& song, std::uint32_t frameTstates)
     : memory_(new Memory), spectrumFrame_(frameTstates) {
-  std::uint8_t* const memory = writableMemory();
-  // memset and memcpy, not loops of bytes: the set-up must cost next to nothing beside a short
-  // song, even under a fuzzer's instrumentation.
-  std::memset(memory, kRet, 0x100);
-  std::memset(memory + 0x100, kRst38, kRomEnd - 0x100);
-  std::memset(memory + kRomEnd, 0, kMemorySize - kRomEnd);
+  LaySetUp(song, 0, kMemorySize, writableMemory());
   for (const Block& block : song.blocks) {
-    const std::size_t length = std::min(block.bytes.size(), kMemorySize - block.address);
-    if (length > 0) std::memcpy(memory + block.address, block.bytes.data(), length);
-    MarkPlaced(block.address, length);
+    MarkPlaced(block.address, std::min(block.bytes.size(), kMemorySize - block.address));
   }
-  // libgme writes its start-up code after the blocks, over them.
-  std::uint16_t init = song.init;
-  if (init == 0 && !song.blocks.empty()) init = song.blocks.front().address;
-  std::size_t startUpLength = kPassiveStartUp.size();
-  if (song.interrupt == 0) {
-    std::copy(kPassiveStartUp.begin(), kPassiveStartUp.end(), memory);
-  } else {
-    std::copy(kActiveStartUp.begin(), kActiveStartUp.end(), memory);
-    memory[9] = static_cast<std::uint8_t>(song.interrupt);
-    memory[10] = static_cast<std::uint8_t>(song.interrupt >> 8);
-    startUpLength = kActiveStartUp.size();
-  }
-  memory[2] = static_cast<std::uint8_t>(init);
-  memory[3] = static_cast<std::uint8_t>(init >> 8);
-  memory[kInterruptEntry] = kEi;  // followed by the RET of the fill
-  MarkPlaced(0, startUpLength);
-  MarkPlaced(kInterruptEntry, 2);
+  MarkPlaced(0, StartUpLength(song));
+  MarkPlaced(kInterruptEntry, 2);  // the EI and the RET of the fill after it
 
   cpu_ = z80ex_create(&Callbacks::Read, memory_.get(), &Callbacks::Write, this, &Callbacks::In,
                       this, &Callbacks::Out, this, &Callbacks::InterruptVector, this);
@@ -248,10 +213,10 @@ void PlayerMachine::Restore(const BoundaryState& state, const std::uint8_t* memo
   RestoreRegisters(state);
 }
 
-void PlayerMachine::RestoreOverSetUp(const BoundaryState& state, const std::uint8_t* setUp) {
+void PlayerMachine::RestoreOverSetUp(const BoundaryState& state, SetUpPages& setUp) {
   for (std::size_t page = 0; page < kPageCount; ++page) {
     if ((everWritten_[page] | restored_[page]) == 0) continue;
-    std::memcpy(writableMemory() + page * kPageSize, setUp + page * kPageSize, kPageSize);
+    std::memcpy(writableMemory() + page * kPageSize, setUp.Page(page), kPageSize);
     restored_[page] = 0;
   }
   RestoreRegisters(state);

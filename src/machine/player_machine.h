@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "machine/machine_song.h"
+#include "machine/set_up.h"
 #include "machine/sound_stream.h"
 #include "machine/sound_tracker.h"
 #include "machine/state_hash.h"
@@ -102,10 +103,10 @@ class PlayerMachine {
   // everything else as after that boundary's interrupt. REQUIRES: !state.halted (a stopped
   // machine is never restored: it has nothing left to run).
   void Restore(const BoundaryState& state, const std::uint8_t* memory);
-  // The same with the memory as set up (`setUp`: the kMemorySize bytes this machine was set up
-  // with), copying back only the pages that it has changed since: those it wrote and those put
-  // in by RestorePage.
-  void RestoreOverSetUp(const BoundaryState& state, const std::uint8_t* setUp);
+  // The same with the memory as set up (`setUp`: the pages of the song this machine was set up
+  // for), copying back only the pages that it has changed since: those it wrote and those put in
+  // by RestorePage.
+  void RestoreOverSetUp(const BoundaryState& state, SetUpPages& setUp);
   // Then puts kPageSize bytes into page `page`, as they were at that boundary.
   void RestorePage(std::size_t page, const std::uint8_t* bytes);
   // The pages the program has ever written: outside them, memory is as set up (unless restored).
