@@ -27,7 +27,7 @@ void LaySetUp(const SongImage& song, std::size_t first, std::size_t length, std:
 class SetUpPages {
  public:
   // `song` must outlive this object.
-  explicit SetUpPages(const SongImage& song) : song_(song) {}
+  explicit SetUpPages(const SongImage& song) : song_(song) { pages_.reserve(kPagesReserved); }
   // The kPageSize bytes of page `page`, valid until the next call.
   const std::uint8_t* Page(std::size_t page);
   std::size_t memoryBytes() const {
@@ -35,6 +35,8 @@ class SetUpPages {
   }
 
  private:
+  // A song writes a few pages: room for them at once, rather than growing from one.
+  static constexpr std::size_t kPagesReserved = 16;
   const SongImage& song_;
   std::array<std::uint16_t, kPageCount> slot_{};  // 1 + the page's place in pages_; 0: not laid
   std::vector<std::array<std::uint8_t, kPageSize>> pages_;
