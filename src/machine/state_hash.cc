@@ -52,10 +52,7 @@ void MemoryHash::Update(const std::uint8_t* memory, std::span<const std::uint16_
   }
 }
 
-FrameTable::FrameTable() : slots_(kInitialSlots, kEmpty) {
-  // The frames that the first size holds, so that homes_ does not grow a frame at a time at first.
-  homes_.reserve(kInitialSlots * 3 / 4);
-}
+FrameTable::FrameTable() : slots_(kInitialSlots, kEmpty) {}
 
 void FrameTable::Insert(std::uint32_t slot, std::size_t home) {
   const std::size_t mask = slots_.size() - 1;
