@@ -15,12 +15,20 @@
 
 namespace {
 
-// The search runs on one song of a file, in frames of the fewest T-states it takes: the mapping
-// is what this target is about, and the Z80 code of any song is song_length_fuzzer's. Four songs
-// of 20 frames of 70,938 T-states each cost some milliseconds of emulation an input, under the
-// sanitizers, and held the target to a few hundred runs a second.
+// The search runs on one song of a file, in frames of the fewest T-states it takes, over a short
+// window: the mapping is what this target is about, and the search on any Z80 code is
+// song_length_fuzzer's (60 frames: checkpoints past the first, the confirmations' budget) and
+// song_window_fuzzer's (the whole window). Four songs of 20 frames of 70,938 T-states each held
+// the target to a few hundred runs a second under the sanitizers. At 20 frames of 1,000, the
+// re-runs that confirm a match ran as many frames again as the search (a song that reads R fails
+// every confirmation, up to their budget of 1,024 frames); 8 frames, with 4 of silence, run a
+// quarter of all those and still reach every end of the search, as the corpus grown by the
+// fuzzer shows: a silence (at the window's end, or in a loop of the machine), a loop of the
+// machine confirmed, a loop of the sound at the window's end, a runaway and none.
 constexpr int kSearchedSongs = 1;
 constexpr std::uint32_t kSearchFrameTstates = 1000;
+constexpr std::uint32_t kSearchWindowFrames = 8;
+constexpr std::uint32_t kSearchSilenceFrames = 4;
 
 }  // namespace
 
@@ -30,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!inspection.read.file) return 0;
   kestrune::length::LengthOptions options;
   options.frameTstates = kSearchFrameTstates;
-  options.windowFrames = 20;
-  options.silenceFrames = 10;
+  options.windowFrames = kSearchWindowFrames;
+  options.silenceFrames = kSearchSilenceFrames;
   FUZZ_CHECK(options.Valid());
   const auto& songs = inspection.read.file->songs;
   int searched = 0;

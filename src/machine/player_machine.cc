@@ -4,23 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace kestrune::length {
 
 namespace {
-
-constexpr std::uint8_t kRet = 0xC9;
-constexpr std::uint8_t kRst38 = 0xFF;
-constexpr std::uint8_t kEi = 0xFB;
-constexpr std::uint16_t kRomEnd = 0x4000;
-constexpr std::uint16_t kInterruptEntry = 0x0038;
-
-// libgme's start-up code. Without an interrupt routine: DI; CALL init; loop: IM 2; EI; HALT;
-// JR loop. With one: DI; CALL init; loop: IM 1; EI; HALT; CALL interrupt; JR loop.
-constexpr std::array<std::uint8_t, 10> kPassiveStartUp = {0xF3, 0xCD, 0,    0,    0xED,
-                                                          0x5E, 0xFB, 0x76, 0x18, 0xFA};
-constexpr std::array<std::uint8_t, 13> kActiveStartUp = {0xF3, 0xCD, 0, 0, 0xED, 0x56, 0xFB,
-                                                         0x76, 0xCD, 0, 0, 0x18, 0xF7};
 
 // A prefix chain (DD DD DD ...) is finished before an interrupt is offered, but memory full of
 // prefixes would never finish one: past this many steps the interrupt is offered all the same.
@@ -36,19 +24,25 @@ Z80EX_CONTEXT* Cpu(void* cpu) { return static_cast<Z80EX_CONTEXT*>(cpu); }
 }  // namespace
 
 struct PlayerMachine::Callbacks {
-  static Z80EX_BYTE Read(Z80EX_CONTEXT*, Z80EX_WORD address, int m1, void* self) {
-    PlayerMachine& machine = *static_cast<PlayerMachine*>(self);
-    const std::uint8_t value = machine.memory_[address];
+  // Read takes a pointer to the Memory as one to its bytes, its first member.
+  static_assert(std::is_standard_layout_v<Memory>);
+
+  // `memory` is the machine's Memory, never null: the sanitizers then check no more than the
+  // read of the byte on this path of every read, and the Memory itself only for a 5F.
+  [[gnu::nonnull]] static Z80EX_BYTE Read(Z80EX_CONTEXT*, Z80EX_WORD address, int m1,
+                                          void* memory) {
+    const auto& bytes = *static_cast<const std::array<std::uint8_t, kMemorySize>*>(memory);
+    const std::uint8_t value = bytes[address];
     // LD A,R is ED 5F, both bytes fetched as opcodes, the prefix from the byte before. A 5F
     // reached by a jump past an ED counts too: a read too many only makes R count.
-    if (value == 0x5F && m1 != 0 && machine.memory_[(address - 1) & 0xFFFF] == 0xED) {
-      ++machine.rReads_;
+    if (value == 0x5F && m1 != 0 && bytes[(address - 1) & 0xFFFF] == 0xED) {
+      ++static_cast<Memory*>(memory)->rReads;
     }
     return value;
   }
   static void Write(Z80EX_CONTEXT*, Z80EX_WORD address, Z80EX_BYTE value, void* self) {
     PlayerMachine& machine = *static_cast<PlayerMachine*>(self);
-    machine.memory_[address] = value;
+    machine.memory_->bytes[address] = value;
     const std::size_t page = address / kPageSize;
     if (machine.written_[page] == 0) {
       machine.written_[page] = 1;
@@ -66,36 +60,16 @@ struct PlayerMachine::Callbacks {
 };
 
 PlayerMachine::PlayerMachine(const SongImage& song, std::uint32_t frameTstates)
-    : memory_(new std::uint8_t[kMemorySize]), spectrumFrame_(frameTstates) {
-  std::fill(memory_.get(), memory_.get() + 0x100, kRet);
-  std::fill(memory_.get() + 0x100, memory_.get() + kRomEnd, kRst38);
-  std::fill(memory_.get() + kRomEnd, memory_.get() + kMemorySize, 0);
+    : memory_(new Memory), spectrumFrame_(frameTstates) {
+  LaySetUp(song, 0, kMemorySize, writableMemory());
   for (const Block& block : song.blocks) {
-    const std::size_t length = std::min(block.bytes.size(), kMemorySize - block.address);
-    std::copy_n(block.bytes.begin(), length, memory_.get() + block.address);
-    for (std::size_t i = 0; i < length; ++i) placed_.set(block.address + i);
+    MarkPlaced(block.address, std::min(block.bytes.size(), kMemorySize - block.address));
   }
-  // libgme writes its start-up code after the blocks, over them.
-  std::uint16_t init = song.init;
-  if (init == 0 && !song.blocks.empty()) init = song.blocks.front().address;
-  std::size_t startUpLength = kPassiveStartUp.size();
-  if (song.interrupt == 0) {
-    std::copy(kPassiveStartUp.begin(), kPassiveStartUp.end(), memory_.get());
-  } else {
-    std::copy(kActiveStartUp.begin(), kActiveStartUp.end(), memory_.get());
-    memory_[9] = static_cast<std::uint8_t>(song.interrupt);
-    memory_[10] = static_cast<std::uint8_t>(song.interrupt >> 8);
-    startUpLength = kActiveStartUp.size();
-  }
-  memory_[2] = static_cast<std::uint8_t>(init);
-  memory_[3] = static_cast<std::uint8_t>(init >> 8);
-  memory_[kInterruptEntry] = kEi;  // followed by the RET of the fill
-  for (std::size_t i = 0; i < startUpLength; ++i) placed_.set(i);
-  placed_.set(kInterruptEntry);
-  placed_.set(kInterruptEntry + 1);
+  MarkPlaced(0, StartUpLength(song));
+  MarkPlaced(kInterruptEntry, 2);  // the EI and the RET of the fill after it
 
-  cpu_ = z80ex_create(&Callbacks::Read, this, &Callbacks::Write, this, &Callbacks::In, this,
-                      &Callbacks::Out, this, &Callbacks::InterruptVector, this);
+  cpu_ = z80ex_create(&Callbacks::Read, memory_.get(), &Callbacks::Write, this, &Callbacks::In,
+                      this, &Callbacks::Out, this, &Callbacks::InterruptVector, this);
   const std::uint16_t pair = static_cast<std::uint16_t>(song.hiReg << 8 | song.loReg);
   for (Z80_REG_T reg : {regAF, regBC, regDE, regHL, regAF_, regBC_, regDE_, regHL_, regIX, regIY}) {
     z80ex_set_reg(Cpu(cpu_), reg, pair);
@@ -176,8 +150,21 @@ void PlayerMachine::ClearWrittenPages() {
   writtenCount_ = 0;
 }
 
+void PlayerMachine::MarkPlaced(std::size_t first, std::size_t length) {
+  // A word at a time: a block may fill 64 KiB.
+  const std::size_t end = first + length;
+  while (first < end) {
+    const std::size_t bit = first % 64;
+    const std::size_t bits = std::min<std::size_t>(64 - bit, end - first);
+    const std::uint64_t ones = bits == 64 ? ~0ull : ((1ull << bits) - 1) << bit;
+    placed_[first / 64] |= ones;
+    first += bits;
+  }
+}
+
 bool PlayerMachine::InFiller(std::uint16_t address) const {
-  return !placed_.test(address) && everWritten_[address / kPageSize] == 0;
+  const bool placed = (placed_[address / 64] >> (address % 64) & 1) != 0;
+  return !placed && everWritten_[address / kPageSize] == 0;
 }
 
 BoundaryState PlayerMachine::Boundary() const {
@@ -210,7 +197,7 @@ BoundaryState PlayerMachine::BoundaryWithoutRegisters() const {
 }
 
 void PlayerMachine::RestorePage(std::size_t page, const std::uint8_t* bytes) {
-  std::memcpy(memory_.get() + page * kPageSize, bytes, kPageSize);
+  std::memcpy(writableMemory() + page * kPageSize, bytes, kPageSize);
   restored_[page] = 1;
 }
 
@@ -221,15 +208,15 @@ bool SameFuture(BoundaryState a, BoundaryState b, bool compareR) {
 }
 
 void PlayerMachine::Restore(const BoundaryState& state, const std::uint8_t* memory) {
-  std::memcpy(memory_.get(), memory, kMemorySize);
+  std::memcpy(writableMemory(), memory, kMemorySize);
   restored_.fill(1);  // any page may differ from the set-up now
   RestoreRegisters(state);
 }
 
-void PlayerMachine::RestoreOverSetUp(const BoundaryState& state, const std::uint8_t* setUp) {
+void PlayerMachine::RestoreOverSetUp(const BoundaryState& state, SetUpPages& setUp) {
   for (std::size_t page = 0; page < kPageCount; ++page) {
     if ((everWritten_[page] | restored_[page]) == 0) continue;
-    std::memcpy(memory_.get() + page * kPageSize, setUp + page * kPageSize, kPageSize);
+    std::memcpy(writableMemory() + page * kPageSize, setUp.Page(page), kPageSize);
     restored_[page] = 0;
   }
   RestoreRegisters(state);

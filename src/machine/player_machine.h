@@ -5,13 +5,13 @@
 #define KESTRUNE_MACHINE_PLAYER_MACHINE_H_
 
 #include <array>
-#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <vector>
 
 #include "machine/machine_song.h"
+#include "machine/set_up.h"
 #include "machine/sound_stream.h"
 #include "machine/sound_tracker.h"
 #include "machine/state_hash.h"
@@ -83,7 +83,7 @@ class PlayerMachine {
   // what the loop search hashes every frame, at the cost of two calls into libz80ex rather than
   // twenty.
   BoundaryState BoundaryWithoutRegisters() const;
-  const std::uint8_t* memory() const { return memory_.get(); }
+  const std::uint8_t* memory() const { return memory_->bytes.data(); }
   // The pages the program wrote since the last ClearWrittenPages, each once.
   std::span<const std::uint16_t> writtenPages() const {
     return {writtenList_.data(), writtenCount_};
@@ -96,17 +96,17 @@ class PlayerMachine {
   std::uint64_t tstates() const { return time_ - startTime_; }
   // How many times the program has run LD A,R, the one instruction through which R decides
   // anything: while it does not run, R is left out of the state that the loop search compares.
-  std::uint64_t rReads() const { return rReads_; }
+  std::uint64_t rReads() const { return memory_->rReads; }
   std::uint32_t frameLength() const;
 
   // Puts the machine into a state that Boundary() and memory() gave at a frame boundary, with
   // everything else as after that boundary's interrupt. REQUIRES: !state.halted (a stopped
   // machine is never restored: it has nothing left to run).
   void Restore(const BoundaryState& state, const std::uint8_t* memory);
-  // The same with the memory as set up (`setUp`: the kMemorySize bytes this machine was set up
-  // with), copying back only the pages that it has changed since: those it wrote and those put
-  // in by RestorePage.
-  void RestoreOverSetUp(const BoundaryState& state, const std::uint8_t* setUp);
+  // The same with the memory as set up (`setUp`: the pages of the song this machine was set up
+  // for), copying back only the pages that it has changed since: those it wrote and those put in
+  // by RestorePage.
+  void RestoreOverSetUp(const BoundaryState& state, SetUpPages& setUp);
   // Then puts kPageSize bytes into page `page`, as they were at that boundary.
   void RestorePage(std::size_t page, const std::uint8_t* bytes);
   // The pages the program has ever written: outside them, memory is as set up (unless restored).
@@ -122,9 +122,19 @@ class PlayerMachine {
   void WriteRegister(int reg, std::uint8_t value, std::uint64_t now);
   std::uint16_t Reg(std::size_t index) const;
   bool InFiller(std::uint16_t address) const;
+  // Marks `length` bytes from `first` as placed, a word of 64 at a time.
+  void MarkPlaced(std::size_t first, std::size_t length);
 
-  std::unique_ptr<std::uint8_t[]> memory_;  // every byte set by the set-up
-  void* cpu_ = nullptr;                     // the libz80ex context, kept out of this header
+  // What the CPU's read callback needs, on its own: it runs for every byte the program reads, and
+  // reaches the bytes straight from the pointer it is given, not through the machine.
+  struct Memory {
+    std::array<std::uint8_t, kMemorySize> bytes;  // first, so that a Memory* is one to them
+    std::uint64_t rReads = 0;
+  };
+  std::uint8_t* writableMemory() { return memory_->bytes.data(); }
+
+  std::unique_ptr<Memory> memory_;  // every byte set by the set-up
+  void* cpu_ = nullptr;             // the libz80ex context, kept out of this header
   std::uint32_t spectrumFrame_;
   ChipState chip_;
   SoundTracker tracker_;
@@ -133,7 +143,6 @@ class PlayerMachine {
   HeardFrame lastHeard_;
   std::uint64_t time_ = 0;
   std::uint64_t startTime_ = 0;
-  std::uint64_t rReads_ = 0;
   bool waited_ = false;
   std::uint64_t frameStart_ = 0;
   std::uint64_t nextBoundary_ = 0;
@@ -141,8 +150,9 @@ class PlayerMachine {
   std::array<std::uint16_t, kPageCount> writtenList_{};
   std::size_t writtenCount_ = 0;
   PageFlags everWritten_{};
-  PageFlags restored_{};             // pages put in by RestorePage since the last RestoreOverSetUp
-  std::bitset<kMemorySize> placed_;  // bytes put there by a block or the start-up code
+  PageFlags restored_{};  // pages put in by RestorePage since the last RestoreOverSetUp
+  // The bytes put there by a block or the start-up code, a bit each (bit i % 64 of word i / 64).
+  std::array<std::uint64_t, kMemorySize / 64> placed_{};
 };
 
 }  // namespace kestrune::length

@@ -26,6 +26,8 @@ constexpr std::uint64_t kAgeTag = 5ull << 60;
 constexpr std::uint64_t kSettled = 0xFFFFFFFF;
 // As the silence search's tracker: two ramps of 512 T-states per unit of the period.
 constexpr std::uint64_t kSettleTstatesPerUnit = 2 * 512;
+// A slot of writes to every register, a few times over.
+constexpr std::size_t kSlotChangesReserved = 32;
 
 std::uint32_t EnvelopePeriod(const AyRegisters& regs) {
   return static_cast<std::uint32_t>(regs[kEnvelopeCoarse]) << 8 | regs[kEnvelopeFine];
@@ -115,6 +117,8 @@ void SoundStream::Note(std::uint32_t part, std::uint64_t value, std::uint64_t no
     }
     break;
   }
+  // Room for a busy slot at once, rather than growing from one change.
+  if (slotChanges_.capacity() == 0) slotChanges_.reserve(kSlotChangesReserved);
   slotChanges_.push_back(Change{part, value, now});
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "machine/set_up.h"
+
 namespace kestrune::length {
 
 namespace {
@@ -41,7 +43,7 @@ void MemoryHash::Update(const std::uint8_t* memory, std::span<const std::uint16_
   for (const std::uint16_t page : written) {
     if (touched_[page] == 0) {
       touched_[page] = 1;
-      initial_[page] = HashPage(setUp_ + page * kPageSize, page);
+      initial_[page] = HashPage(setUp_.Page(page), page);
       current_[page] = initial_[page];
     }
     const std::uint64_t fresh = HashPage(memory + page * kPageSize, page);

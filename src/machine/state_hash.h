@@ -25,6 +25,8 @@ inline std::uint64_t MixInto(std::uint64_t hash, std::uint64_t value) {
   return hash ^ (hash >> 29);
 }
 
+class SetUpPages;
+
 // The hash of page `index`, whose kPageSize bytes start at `page`.
 std::uint64_t HashPage(const std::uint8_t* page, std::size_t index);
 
@@ -34,14 +36,14 @@ std::uint64_t HashPage(const std::uint8_t* page, std::size_t index);
 // ends early pays for no more than the pages it touched.
 class MemoryHash {
  public:
-  // `setUp` (kMemorySize bytes) is the memory as set up; it must outlive this object.
-  explicit MemoryHash(const std::uint8_t* setUp) : setUp_(setUp) {}
+  // `setUp` holds the memory as set up; it must outlive this object.
+  explicit MemoryHash(SetUpPages& setUp) : setUp_(setUp) {}
   // Rehashes the pages listed in `written` from `memory`.
   void Update(const std::uint8_t* memory, std::span<const std::uint16_t> written);
   std::uint64_t value() const { return sum_; }
 
  private:
-  const std::uint8_t* setUp_;
+  SetUpPages& setUp_;
   std::array<std::uint64_t, kPageCount> initial_{};  // valid where touched_
   std::array<std::uint64_t, kPageCount> current_{};
   std::array<std::uint8_t, kPageCount> touched_{};

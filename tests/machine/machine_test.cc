@@ -57,6 +57,38 @@ TEST(PlayerMachine, MemoryIsFilledAndTheStartUpCodeWrittenOverTheBlocks) {
   EXPECT_EQ(memory[0xFFFF], 2);
 }
 
+TEST(PlayerMachine, TheSetUpPagesAreTheMemoryAsTheMachineSetsItUp) {
+  // Blocks under the start-up code and the interrupt's EI, across pages, over one another and
+  // cut at the end of memory; with and without an interrupt routine.
+  for (const std::uint16_t interrupt : {std::uint16_t{0}, std::uint16_t{0x8003}}) {
+    SCOPED_TRACE(interrupt);
+    const auto counting = [](std::size_t length, std::uint8_t first) {
+      Bytes bytes(length);
+      for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<std::uint8_t>(first + i);
+      return bytes;
+    };
+    SongImage song = SongOf(0x0005, counting(0x60, 0x20), 0, interrupt);
+    song.blocks.push_back(Block{0x3FC0, counting(0x90, 0x90)});
+    song.blocks.push_back(Block{0x3FF0, {1, 2, 3}});
+    song.blocks.push_back(Block{0xFFFE, {4, 5, 6, 7}});
+    song.blocks.push_back(Block{0x9000, {}});
+    const PlayerMachine machine(song, kSpectrumFrameTstates);
+    SetUpPages pages(song);
+    // Out of order, and twice, as a search asks for them.
+    for (const std::size_t page : {kPageCount - 1, std::size_t{0}, std::size_t{255}, std::size_t{0},
+                                   std::size_t{256}, std::size_t{1}, kPageCount - 1}) {
+      SCOPED_TRACE(page);
+      const std::uint8_t* laid = pages.Page(page);
+      const std::uint8_t* expected = machine.memory() + page * kPageSize;
+      EXPECT_EQ(Bytes(laid, laid + kPageSize), Bytes(expected, expected + kPageSize));
+    }
+    for (std::size_t page = 0; page < kPageCount; ++page) {
+      const std::uint8_t* expected = machine.memory() + page * kPageSize;
+      ASSERT_EQ(std::memcmp(pages.Page(page), expected, kPageSize), 0) << page;
+    }
+  }
+}
+
 TEST(PlayerMachine, WithoutAnInterruptRoutineTheStartUpCodeLoopsInIm2) {
   const PlayerMachine machine(SongOf(0x8000, {0xC9}, 0, 0), kSpectrumFrameTstates);
   // DI; CALL 0x8000; IM 2; EI; HALT; JR -6.
@@ -185,6 +217,30 @@ TEST(PlayerMachine, RunningIntoFillerWithInterruptsDisabledIsARunaway) {
       SongOf(0x8000, {0x21, 0x18, 0xFE, 0x22, 0x00, 0x90, 0xC3, 0x00, 0x90}, 0x8000, 0x8000),
       kSpectrumFrameTstates);
   EXPECT_FALSE(written.RunFrame().runaway);
+}
+
+TEST(PlayerMachine, EveryByteOfABlockIsPlacedWhereverItLies) {
+  // init: JP to the last two bytes of a block of `length` bytes at `address`, a JR -2 there, with
+  // interrupts disabled: no runaway while every byte of the block counts as placed. The blocks
+  // start and end on either side of the machine's words of 64 bytes, and at the top of memory.
+  struct Case {
+    std::uint16_t address;
+    std::size_t length;
+  };
+  for (const Case c : {Case{0x9000, 2}, Case{0x903F, 2}, Case{0x9001, 130}, Case{0x90C0, 64},
+                       Case{0xFFFE, 2}, Case{0xC000, 0x4000}}) {
+    SCOPED_TRACE(c.address);
+    Bytes block(c.length, 0x00);
+    block[c.length - 2] = 0x18;
+    block[c.length - 1] = 0xFE;
+    const auto loop = static_cast<std::uint16_t>(c.address + c.length - 2);
+    SongImage song = SongOf(
+        0x8000, {0xC3, static_cast<std::uint8_t>(loop), static_cast<std::uint8_t>(loop >> 8)},
+        0x8000, 0x8000);
+    song.blocks.push_back(Block{c.address, block});
+    PlayerMachine machine(song, kSpectrumFrameTstates);
+    EXPECT_FALSE(machine.RunFrame().runaway);
+  }
 }
 
 TEST(PlayerMachine, AHaltWithInterruptsDisabledStopsTheMachine) {

@@ -54,15 +54,16 @@ ExactLoopFinder::ExactLoopFinder(const SongImage& song, std::uint32_t frameTstat
       frameTstates_(frameTstates),
       live_(live),
       hashMask_(hashMask),
-      setUpMemory_(live.memory(), live.memory() + kMemorySize),
-      memoryHash_(setUpMemory_.data()) {
+      setUp_(song),
+      memoryHash_(setUp_) {
+  changedList_.reserve(kPageCount);  // each page at most once: it never grows
   live_.ClearWrittenPages();
 }
 
 ExactLoopFinder::~ExactLoopFinder() = default;
 
 std::size_t ExactLoopFinder::memoryBytes() const {
-  return table_.memoryBytes() + setUpMemory_.capacity() + pagePool_.size() * sizeof(Page) +
+  return table_.memoryBytes() + setUp_.memoryBytes() + pagePool_.size() * sizeof(Page) +
          changedPages_.capacity() * sizeof(ChangedPage) +
          checkpoints_.capacity() * sizeof(Checkpoint) +
          (replay_ ? sizeof(PlayerMachine) + kMemorySize : 0);
@@ -117,7 +118,7 @@ void ExactLoopFinder::HashRegistersFromNowOn(std::uint32_t frame) {
   table_ = FrameTable();
   // A fresh machine runs as the live one ran: no restore, so no state of libz80ex left behind.
   PlayerMachine machine(song_, frameTstates_);
-  MemoryHash memory(setUpMemory_.data());
+  MemoryHash memory(setUp_);
   std::vector<std::uint32_t> ignored;
   for (std::uint32_t earlier = 0; earlier < frame; ++earlier) {
     if (earlier > 0) machine.RunFrame();
@@ -152,7 +153,7 @@ ExactLoopFinder::Comparison ExactLoopFinder::Confirm(std::uint32_t earlier,
   const std::size_t pagesEnd =
       after == checkpoints_.end() ? changedPages_.size() : after->firstPage;
   if (!replay_) replay_ = std::make_unique<PlayerMachine>(song_, frameTstates_);
-  replay_->RestoreOverSetUp(from.state, setUpMemory_.data());
+  replay_->RestoreOverSetUp(from.state, setUp_);
   // Each page as the latest checkpoint up to `from` holds it: the copies walked from the last,
   // each page put in once.
   PageFlags restored{};

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "machine/player_machine.h"
+#include "machine/set_up.h"
 #include "machine/state_hash.h"
 
 namespace kestrune::length {
@@ -86,7 +87,7 @@ class ExactLoopFinder {
   const std::uint32_t frameTstates_;
   PlayerMachine& live_;
   const std::uint64_t hashMask_;
-  const std::vector<std::uint8_t> setUpMemory_;
+  SetUpPages setUp_;
   MemoryHash memoryHash_;
   FrameTable table_;
   std::vector<std::uint32_t> candidates_;
