@@ -72,10 +72,10 @@ for target in "${targets[@]}"; do
   # libspectrum's own leaks are not ours to find.
   export LSAN_OPTIONS=
   [ "$target" = snapshot_fuzzer ] && export LSAN_OPTIONS=suppressions=$PWD/fuzz/libspectrum-leaks.supp
-  # Inputs that run faster are mutated more often: a 2 KiB input can list hundreds of blocks
-  # (the reader follows 512 in this build) and take milliseconds, the inputs around it a fraction
-  # of one, and at equal energy the few heavy ones took most of the run. They stay in the corpus
-  # and are still mutated.
+  # Inputs that run faster are mutated more often: a 2 KiB input can declare 256 songs with long
+  # block lists (the reader follows 64 entries in this build) and take milliseconds, the inputs
+  # around it a fraction of one, and at equal energy the few heavy ones took most of the run.
+  # They stay in the corpus and are still mutated.
   build/fuzz/fuzz/"${target}" -max_total_time="${seconds}" -timeout=10 -rss_limit_mb=2048 \
     -entropic_scale_per_exec_time=1 -print_final_stats=1 -artifact_prefix="build/fuzz/crash-${target}-" "${dict[@]}" "${limits[@]}" \
     "build/fuzz/corpus-${target}" "${inputs[@]}" >"build/fuzz/${target}.log" 2>&1 &

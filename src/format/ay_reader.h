@@ -102,13 +102,13 @@ struct AyReadResult {
 // too-many-blocks. Above what Kestrune's layout can hold (every entry's offset field within a
 // pointer's reach of the block data: some 5,460 entries) and far above any real file.
 //
-// A fuzzing build follows 512. Songs may share one list, so that 2 KiB of input can list all
-// 8,192 entries, and every program's work grows with them: such inputs took tens of
-// milliseconds each under the sanitizers and most of a campaign. 512 still gives each of 256
-// songs two blocks, and the cut is reached sooner. The corpora replay at the full limit in
-// every other build.
+// A fuzzing build follows 64, more than the largest file of the sample collections lists (40).
+// Songs may share one list, so that 2 KiB of input can list all 8,192 entries, and every
+// program's work grows with them, while past the first few dozen entries the code they run is
+// the same again: such inputs took tens of milliseconds each under the sanitizers and most of a
+// campaign. The cut is reached sooner. The corpora replay at the full limit in every other build.
 #ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
-inline constexpr std::size_t kMaxBlockEntries = 512;
+inline constexpr std::size_t kMaxBlockEntries = 64;
 #else
 inline constexpr std::size_t kMaxBlockEntries = 8192;
 #endif
