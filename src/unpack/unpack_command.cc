@@ -63,8 +63,7 @@ void AppendLine(std::string& report, std::string_view line) { report.append(line
 void AppendPlanLines(std::string& report, const UnpackPlan& plan) {
   std::size_t size = report.size();  // reserved at once: there may be a line for every block
   for (const UnsayableField& field : plan.unsayable) {
-    size +=
-        field.where.size() + field.field.size() + field.why.size() + field.substitute.size() + 16;
+    size += UnsayableLineSize(field) + 1;
   }
   for (const std::string& line : plan.unreferenced) size += line.size() + 1;
   report.reserve(size);

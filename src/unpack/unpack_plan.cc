@@ -619,10 +619,16 @@ void AppendUnsayable(std::string& out, const UnsayableField& field) {
   out.append("; --lossy: ").append(field.substitute);
 }
 
+std::size_t UnsayableLineSize(const UnsayableField& field) {
+  constexpr std::size_t kSeparators =
+      2 * std::string_view(": ").size() + std::string_view("; --lossy: ").size();
+  return field.where.size() + field.field.size() + field.why.size() + field.substitute.size() +
+         kSeparators;
+}
+
 std::string FormatUnsayable(const UnsayableField& field) {
   std::string line;
-  line.reserve(field.where.size() + field.field.size() + field.why.size() +
-               field.substitute.size() + 15);
+  line.reserve(UnsayableLineSize(field));
   AppendUnsayable(line, field);
   return line;
 }

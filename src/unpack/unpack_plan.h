@@ -34,6 +34,8 @@ struct UnsayableField {
 std::string FormatUnsayable(const UnsayableField& field);
 // The same appended to `out`, without a line end.
 void AppendUnsayable(std::string& out, const UnsayableField& field);
+// The length of that line.
+std::size_t UnsayableLineSize(const UnsayableField& field);
 
 struct UnpackPlan {
   // The description script: CR LF line ends, the global lines first, then for each song
