@@ -248,9 +248,10 @@ class ImageMender {
     }
     for (const UnsayableField& field : description.unsayable) {
       // The placeholder for a kept length 0 is no change: the 0 is written back below.
-      if (field.field == "songlength") continue;
-      mended_.changes.push_back(
-          {field.where, field.field + ": " + field.why + "; now " + field.substitute});
+      if (field.field() == "songlength") continue;
+      std::string change(field.field());
+      change.append(": ").append(field.why()).append("; now ").append(field.substitute());
+      mended_.changes.push_back({std::string(field.where()), std::move(change)});
     }
     BlockFileViews blocks;
     for (const UnpackedBlockFile& block : description.blockFiles) {

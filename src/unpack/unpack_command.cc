@@ -62,15 +62,10 @@ void AppendLine(std::string& report, std::string_view line) { report.append(line
 // The report lines of the fields the script cannot say, then of the bytes left out.
 void AppendPlanLines(std::string& report, const UnpackPlan& plan) {
   std::size_t size = report.size();  // reserved at once: there may be a line for every block
-  for (const UnsayableField& field : plan.unsayable) {
-    size += UnsayableLineSize(field) + 1;
-  }
+  for (const UnsayableField& field : plan.unsayable) size += field.line().size() + 1;
   for (const std::string& line : plan.unreferenced) size += line.size() + 1;
   report.reserve(size);
-  for (const UnsayableField& field : plan.unsayable) {
-    AppendUnsayable(report, field);
-    report.push_back('\n');
-  }
+  for (const UnsayableField& field : plan.unsayable) AppendLine(report, field.line());
   for (const std::string& line : plan.unreferenced) AppendLine(report, line);
 }
 
@@ -122,13 +117,13 @@ UnpackOutcome Unpack(std::string_view bytes, std::string_view name, const Unpack
     const bool out_of_reach =
         in_memory.build.kind() == FailureKind::kBuild &&
         in_memory.build.code() == static_cast<int>(BuildErrorCode::kOffsetOutOfRange);
-    plan.unsayable.push_back(
-        {"file", "layout",
-         "kestrune stops with \"" + ReportLine(in_memory.build) + "\"" +
-             (out_of_reach
-                  ? ": its layout cannot hold this file, as a pointer reaches 32767 bytes at most"
-                  : ""),
-         "the script as it is, which kestrune refuses to build"});
+    plan.unsayable.push_back(UnsayableField(
+        "file", "layout",
+        {"kestrune stops with \"", ReportLine(in_memory.build), "\"",
+         out_of_reach
+             ? ": its layout cannot hold this file, as a pointer reaches 32767 bytes at most"
+             : ""},
+        {"the script as it is, which kestrune refuses to build"}));
   }
   AppendPlanLines(report, plan);
   if (!plan.unsayable.empty() && !options.lossy) {

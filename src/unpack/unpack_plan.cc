@@ -27,26 +27,29 @@ std::string Bytes(std::int64_t count) {
   return std::to_string(count) + (count == 1 ? " byte" : " bytes");
 }
 
-// The pieces joined, in one allocation: report texts are made for thousands of blocks.
-std::string Joined(std::initializer_list<std::string_view> pieces) {
-  std::size_t size = 0;
-  for (const std::string_view piece : pieces) size += piece.size();
-  std::string text;
-  text.reserve(size);
-  for (const std::string_view piece : pieces) text.append(piece);
-  return text;
+// Why the pointer `value` in the field at `field` reaches no `size` bytes of a file of
+// `file_size` bytes, for a report, appended to `out`: "its pointer is 0", "its pointer reaches
+// position -27045, outside the file" or "... too near the end of the file for its 14 bytes".
+void AppendPointerFault(std::string& out, std::int64_t field, std::uint16_t value,
+                        std::int64_t size, std::int64_t file_size) {
+  if (value == 0) {
+    out.append("its pointer is 0");
+    return;
+  }
+  const std::int64_t target = ResolvePointer(field, value);
+  out.append("its pointer reaches position ").append(std::to_string(target));
+  if (target < 0 || target >= file_size) {
+    out.append(", outside the file");
+    return;
+  }
+  out.append(", too near the end of the file for its ").append(std::to_string(size));
+  out.append(" bytes");
 }
 
-// Why the pointer `value` in the field at `field` reaches no `size` bytes of a file of
-// `file_size` bytes, for a report: "its pointer is 0", "its pointer reaches position -27045,
-// outside the file" or "... too near the end of the file for its 14 bytes".
-std::string PointerFault(std::int64_t field, std::uint16_t value, std::int64_t size,
-                         std::int64_t file_size) {
-  if (value == 0) return "its pointer is 0";
-  const std::int64_t target = ResolvePointer(field, value);
-  std::string fault = "its pointer reaches position " + std::to_string(target);
-  if (target < 0 || target >= file_size) return fault + ", outside the file";
-  return fault + ", too near the end of the file for its " + std::to_string(size) + " bytes";
+// The most that kestrune-unpack reads of a song's block list, for a report.
+std::string TooManyBlocks() {
+  return "the file holds more block entries than the " + std::to_string(kMaxBlockEntries) +
+         " that are read";
 }
 
 // A text as the script says it.
@@ -83,10 +86,10 @@ class Planner {
     if (header.specialPlayerPtr != 0) {
       const std::int64_t field = kFieldOffset<&ModuleHeader::specialPlayerPtr>;
       Unsayable(file_lines_, "file", "special player",
-                HexAddress(header.specialPlayerPtr) + " (to position " +
-                    std::to_string(ResolvePointer(field, header.specialPlayerPtr)) +
-                    "), and kestrune writes no special player",
-                "none; its bytes are left out");
+                {HexAddress(header.specialPlayerPtr), " (to position ",
+                 std::to_string(ResolvePointer(field, header.specialPlayerPtr)),
+                 "), and kestrune writes no special player"},
+                {"none; its bytes are left out"});
     }
     if (tails_said_ == TextTails::kSaid) FindTextTails();
     author_ = SayText(file_lines_, "file", "author", file_.author,
@@ -128,17 +131,26 @@ class Planner {
   }
 
  private:
-  static void Unsayable(std::vector<UnsayableField>& lines, std::string where, std::string field,
-                        std::string why, std::string substitute) {
-    lines.push_back({std::move(where), std::move(field), std::move(why), std::move(substitute)});
+  static void Unsayable(std::vector<UnsayableField>& lines, std::string_view where,
+                        std::string_view field, UnsayableField::Pieces why,
+                        UnsayableField::Pieces substitute) {
+    lines.emplace_back(where, field, why, substitute);
   }
 
-  SaidText SayText(std::vector<UnsayableField>& lines, const std::string& where,
-                   const std::string& field, const AyText& text, std::int64_t pointer_field,
+  // "missing: its pointer is 0" and the like (see AppendPointerFault), valid until the next
+  // call: made where a file may have thousands of them, one for each song.
+  std::string_view Missing(std::int64_t field, std::uint16_t value, std::int64_t size) {
+    missing_.assign("missing: ");
+    AppendPointerFault(missing_, field, value, size, size_);
+    return missing_;
+  }
+
+  SaidText SayText(std::vector<UnsayableField>& lines, std::string_view where,
+                   std::string_view field, const AyText& text, std::int64_t pointer_field,
                    std::uint16_t pointer) {
     if (!text.present) {
-      Unsayable(lines, where, field, "missing: " + PointerFault(pointer_field, pointer, 1, size_),
-                "the empty text, which players show for it");
+      Unsayable(lines, where, field, {Missing(pointer_field, pointer, 1)},
+                {"the empty text, which players show for it"});
       return {};
     }
     if (const auto tail = tails_.find(text.position); tail != tails_.end()) {
@@ -162,7 +174,7 @@ class Planner {
     said.value = SayablePart(text.bytes);
     std::string substitute = said.value.empty() ? "the empty text" : QuoteBytes(said.value);
     if (!text.terminated) substitute += ", the bytes up to the end of the file";
-    Unsayable(lines, where, field, std::move(why), std::move(substitute));
+    Unsayable(lines, where, field, {why}, {substitute});
     return said;
   }
 
@@ -172,34 +184,33 @@ class Planner {
     constexpr std::string_view kLeftOut = "the song is left out, as no player can start it";
     if (!song.dataPosition) {
       Unsayable(song_lines_, where, "song data",
-                "missing: " + PointerFault(song.entryPosition + kFieldOffset<&SongEntry::dataPtr>,
-                                           song.entry.dataPtr, kRecordSize<SongData>, size_),
-                std::string(kLeftOut));
+                {Missing(song.entryPosition + kFieldOffset<&SongEntry::dataPtr>, song.entry.dataPtr,
+                         kRecordSize<SongData>)},
+                {kLeftOut});
       return;
     }
     const std::int64_t data_at = *song.dataPosition;
     if (!song.pointsPosition) {
       Unsayable(song_lines_, where, "stack, init and interrupt",
-                "missing: " + PointerFault(data_at + kFieldOffset<&SongData::pointsPtr>,
-                                           song.data.pointsPtr, kRecordSize<SongPoints>, size_),
-                std::string(kLeftOut));
+                {Missing(data_at + kFieldOffset<&SongData::pointsPtr>, song.data.pointsPtr,
+                         kRecordSize<SongPoints>)},
+                {kLeftOut});
       return;
     }
     const bool cut = lists_cut_[static_cast<std::size_t>(number)];
-    // Made only for a report: most songs have none.
-    const auto too_many = [] {
-      return "the file holds more block entries than the " + std::to_string(kMaxBlockEntries) +
-             " that are read";
-    };
-    if (!song.blockListPosition || song.blocks.empty()) {
-      const std::string why =
-          !song.blockListPosition
-              ? "missing: " + PointerFault(data_at + kFieldOffset<&SongData::addressesPtr>,
-                                           song.data.addressesPtr, kBlockListEndSize, size_)
-          : cut ? "none read: " + too_many()
-                : "none: the list begins with the zero word that ends it (a block cannot load at "
-                  "address 0)";
-      Unsayable(song_lines_, where, "blocks", why, std::string(kLeftOut));
+    if (!song.blockListPosition) {
+      Unsayable(song_lines_, where, "blocks",
+                {Missing(data_at + kFieldOffset<&SongData::addressesPtr>, song.data.addressesPtr,
+                         kBlockListEndSize)},
+                {kLeftOut});
+      return;
+    }
+    if (song.blocks.empty()) {
+      Unsayable(song_lines_, where, "blocks",
+                {cut ? "none read: " + TooManyBlocks()
+                     : "none: the list begins with the zero word that ends it (a block cannot "
+                       "load at address 0)"},
+                {kLeftOut});
       return;
     }
     SaidSong said;
@@ -211,20 +222,20 @@ class Planner {
     const SongData& data = song.data;
     if (data.channelA != 0 || data.channelB != 1 || data.channelC != 2 || data.channelNoise != 3) {
       Unsayable(song_lines_, where, "channels",
-                std::to_string(data.channelA) + " " + std::to_string(data.channelB) + " " +
-                    std::to_string(data.channelC) + " " + std::to_string(data.channelNoise) +
-                    ", and kestrune writes 0 1 2 3 only",
-                "0 1 2 3");
+                {std::to_string(data.channelA), " ", std::to_string(data.channelB), " ",
+                 std::to_string(data.channelC), " ", std::to_string(data.channelNoise),
+                 ", and kestrune writes 0 1 2 3 only"},
+                {"0 1 2 3"});
     }
     if (data.songLength == 0) {
       said.data.songLength = kLossySongLength;
-      Unsayable(song_lines_, where, "songlength", "0, which a script cannot give",
-                TimeValue(kLossySongLength) + " (" + std::to_string(kLossySongLength) +
-                    " frames), the 150 s libgme plays for a length of 0");
+      Unsayable(song_lines_, where, "songlength", {"0, which a script cannot give"},
+                {TimeValue(kLossySongLength), " (", std::to_string(kLossySongLength),
+                 " frames), the 150 s libgme plays for a length of 0"});
     }
     if (cut) {
-      Unsayable(song_lines_, where, "blocks", too_many(),
-                "the " + std::to_string(song.blocks.size()) + " blocks read");
+      Unsayable(song_lines_, where, "blocks", {TooManyBlocks()},
+                {"the ", std::to_string(song.blocks.size()), " blocks read"});
     }
     said.blocks.reserve(song.blocks.size());
     for (std::size_t j = 0; j < song.blocks.size(); ++j) {
@@ -255,8 +266,15 @@ class Planner {
   // The block file that holds what `block` loads, made when it is new.
   std::size_t SayBlock(int song, int number, const AyBlock& block) {
     // Made only for a report: most blocks have none.
+    char where_text[48];
+    std::string_view where_said;
     const auto where = [&]() {
-      return Joined({"song ", std::to_string(song), " block ", std::to_string(number)});
+      if (where_said.empty()) {
+        const int size =
+            std::snprintf(where_text, sizeof where_text, "song %d block %d", song, number);
+        where_said = std::string_view(where_text, static_cast<std::size_t>(size));
+      }
+      return where_said;
     };
     const BlockEntry& entry = block.entry;
     std::int64_t position = block.dataPosition;
@@ -265,43 +283,47 @@ class Planner {
     // edited after it was read, as kestrune-fix edits one, is planned as it now stands.
     std::string_view data = block.data;
     if (entry.offset == 0) {
-      Unsayable(song_lines_, where(), "data pointer", "0, which libgme takes for no data",
-                Joined({"the ", Bytes(static_cast<std::int64_t>(data.size())), " from position ",
-                        std::to_string(position),
-                        " on, the pointer's own, that players which follow it load"}));
+      Unsayable(
+          song_lines_, where(), "data pointer", {"0, which libgme takes for no data"},
+          {"the ", Bytes(static_cast<std::int64_t>(data.size())), " from position ",
+           std::to_string(position), " on, the pointer's own, that players which follow it load"});
     } else if (DataOutsideFile(block)) {
-      std::string why =
-          Joined({HexAddress(entry.offset), " reaches position ", std::to_string(position),
-                  " when read signed, as libgme reads it: outside the file"});
+      const std::string address = HexAddress(entry.offset);
+      const std::string signed_position = std::to_string(position);
+      constexpr std::string_view kSigned =
+          " when read signed, as libgme reads it: outside the file";
       if (const std::optional<ByteRange> found = UnsignedData(block)) {
         position = found->begin;
         data = file_.bytes.substr(static_cast<std::size_t>(position),
                                   static_cast<std::size_t>(found->size()));
         extra_used_.push_back(*found);
-        Unsayable(song_lines_, where(), "data pointer", std::move(why),
-                  Joined({"the bytes at position ", std::to_string(position),
-                          ", where players that read it unsigned find them"}));
+        Unsayable(song_lines_, where(), "data pointer",
+                  {address, " reaches position ", signed_position, kSigned},
+                  {"the bytes at position ", std::to_string(position),
+                   ", where players that read it unsigned find them"});
       } else {
         position = -1;
         data = {};
-        Unsayable(song_lines_, where(), "data pointer", Joined({why, ", read unsigned as well"}),
-                  "an empty block, which loads nothing");
+        Unsayable(
+            song_lines_, where(), "data pointer",
+            {address, " reaches position ", signed_position, kSigned, ", read unsigned as well"},
+            {"an empty block, which loads nothing"});
       }
     }
     if (position >= 0 && data.size() < entry.length) {
       const std::string held = Bytes(static_cast<std::int64_t>(data.size()));
       Unsayable(song_lines_, where(), "length",
-                Joined({Bytes(entry.length), ", but the file holds ", held, " from position ",
-                        std::to_string(position), " on"}),
-                Joined({"the ", held, " that are there, all that players load"}));
+                {Bytes(entry.length), ", but the file holds ", held, " from position ",
+                 std::to_string(position), " on"},
+                {"the ", held, " that are there, all that players load"});
     }
     if (entry.address + static_cast<std::int64_t>(data.size()) > kAddressSpaceSize) {
       const auto fit = static_cast<std::size_t>(kAddressSpaceSize - entry.address);
       Unsayable(song_lines_, where(), "length",
-                Joined({"the ", Bytes(static_cast<std::int64_t>(data.size())), " loaded at ",
-                        HexAddress(entry.address), " run past address #FFFF"}),
-                Joined({"the first ", Bytes(static_cast<std::int64_t>(fit)),
-                        ", which fit below it, as libgme loads them"}));
+                {"the ", Bytes(static_cast<std::int64_t>(data.size())), " loaded at ",
+                 HexAddress(entry.address), " run past address #FFFF"},
+                {"the first ", Bytes(static_cast<std::int64_t>(fit)),
+                 ", which fit below it, as libgme loads them"});
       data = data.substr(0, fit);
     }
     const std::pair<std::int64_t, std::size_t> key(position, data.size());
@@ -320,17 +342,18 @@ class Planner {
     const int declared = file_.header.lastSong + 1;
     const auto found = static_cast<int>(file_.songs.size());
     if (found == declared) return;
-    const std::string why =
-        file_.songTablePosition
-            ? "the header gives " + std::to_string(declared) + ", but the song table holds " +
-                  std::to_string(found) + " before the end of the file"
-            : "the header gives " + std::to_string(declared) + ", but the song table is missing: " +
-                  PointerFault(kFieldOffset<&ModuleHeader::songsPtr>, file_.header.songsPtr,
-                               kRecordSize<SongEntry>, size_);
-    Unsayable(file_lines_, "file", "songs", why,
-              found == 0   ? std::string("no song")
-              : found == 1 ? std::string("the 1 song there is")
-                           : "the " + std::to_string(found) + " songs there are");
+    std::string why = "the header gives " + std::to_string(declared) + ", but the song table ";
+    if (file_.songTablePosition) {
+      why += "holds " + std::to_string(found) + " before the end of the file";
+    } else {
+      why += "is missing: ";
+      AppendPointerFault(why, kFieldOffset<&ModuleHeader::songsPtr>, file_.header.songsPtr,
+                         kRecordSize<SongEntry>, size_);
+    }
+    Unsayable(file_lines_, "file", "songs", {why},
+              {found == 0   ? std::string("no song")
+               : found == 1 ? std::string("the 1 song there is")
+                            : "the " + std::to_string(found) + " songs there are"});
   }
 
   void SayFirstSong() {
@@ -347,7 +370,7 @@ class Planner {
                                                     std::to_string(declared) +
                                                     (declared == 1 ? " song" : " songs")
                                               : std::to_string(first) + ", a song that is left out";
-    Unsayable(file_lines_, "file", "firstsong", why, "0, the first song written");
+    Unsayable(file_lines_, "file", "firstsong", {why}, {"0, the first song written"});
   }
 
   // A zero byte inside a text of a script (the language keeps it) ends that text for every
@@ -610,27 +633,27 @@ class Planner {
   std::map<std::int64_t, TextTail> tails_;  // by the position of the text
   std::set<std::int64_t> used_tails_;       // those of texts that are said
   std::size_t ripper_taken_ = 0;            // bytes of the ripper gap said as the last text's tail
+  std::string missing_;                     // see Missing
 };
 
 }  // namespace
 
-void AppendUnsayable(std::string& out, const UnsayableField& field) {
-  out.append(field.where).append(": ").append(field.field).append(": ").append(field.why);
-  out.append("; --lossy: ").append(field.substitute);
-}
-
-std::size_t UnsayableLineSize(const UnsayableField& field) {
-  constexpr std::size_t kSeparators =
-      2 * std::string_view(": ").size() + std::string_view("; --lossy: ").size();
-  return field.where.size() + field.field.size() + field.why.size() + field.substitute.size() +
-         kSeparators;
-}
-
-std::string FormatUnsayable(const UnsayableField& field) {
-  std::string line;
-  line.reserve(UnsayableLineSize(field));
-  AppendUnsayable(line, field);
-  return line;
+UnsayableField::UnsayableField(std::string_view where, std::string_view field, Pieces why,
+                               Pieces substitute) {
+  std::size_t size =
+      where.size() + kWhereEnd.size() + field.size() + kFieldEnd.size() + kWhyEnd.size();
+  for (const std::string_view piece : why) size += piece.size();
+  for (const std::string_view piece : substitute) size += piece.size();
+  line_.reserve(size);
+  line_.append(where).append(kWhereEnd);
+  where_size_ = where.size();
+  field_at_ = line_.size();
+  line_.append(field).append(kFieldEnd);
+  why_at_ = line_.size();
+  for (const std::string_view piece : why) line_.append(piece);
+  line_.append(kWhyEnd);
+  substitute_at_ = line_.size();
+  for (const std::string_view piece : substitute) line_.append(piece);
 }
 
 UnpackPlan PlanUnpack(const AyReadResult& read, TextTails tails) {

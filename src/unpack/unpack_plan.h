@@ -3,7 +3,9 @@
 #ifndef KESTRUNE_UNPACK_UNPACK_PLAN_H_
 #define KESTRUNE_UNPACK_UNPACK_PLAN_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,20 +24,40 @@ struct UnpackedBlockFile {
 };
 
 // A field of the file that the script cannot say as it is, and what --lossy writes instead: what
-// players make of it.
-struct UnsayableField {
-  std::string where;       // "file", "song 2" or "song 2 block 1", with the file's numbers
-  std::string field;       // the script's keyword where there is one: "songlength", "name", ...
-  std::string why;         // its value and why the script cannot say it
-  std::string substitute;  // what --lossy writes, and why that
-};
+// players make of it. Held as its report line, "song 2: songlength: 0, ...; --lossy: 2:30 (7500
+// frames), ...", made in one allocation, as a file may have such a line for every block.
+class UnsayableField {
+ public:
+  using Pieces = std::initializer_list<std::string_view>;
 
-// "song 2: songlength: 0 frames, ...; --lossy: 2:30 (7500 frames), ..." on one line.
-std::string FormatUnsayable(const UnsayableField& field);
-// The same appended to `out`, without a line end.
-void AppendUnsayable(std::string& out, const UnsayableField& field);
-// The length of that line.
-std::size_t UnsayableLineSize(const UnsayableField& field);
+  // `where`: "file", "song 2" or "song 2 block 1", with the file's numbers; `field`: the
+  // script's keyword where there is one ("songlength", "name", ...); `why`: its value and why
+  // the script cannot say it; `substitute`: what --lossy writes, and why that. The texts are
+  // the pieces joined.
+  UnsayableField(std::string_view where, std::string_view field, Pieces why, Pieces substitute);
+
+  std::string_view where() const { return Part(0, where_size_); }
+  std::string_view field() const { return Part(field_at_, why_at_ - kFieldEnd.size()); }
+  std::string_view why() const { return Part(why_at_, substitute_at_ - kWhyEnd.size()); }
+  std::string_view substitute() const { return Part(substitute_at_, line_.size()); }
+  // The report line, without a line end.
+  const std::string& line() const { return line_; }
+
+ private:
+  static constexpr std::string_view kWhereEnd = ": ";
+  static constexpr std::string_view kFieldEnd = ": ";
+  static constexpr std::string_view kWhyEnd = "; --lossy: ";
+
+  std::string_view Part(std::size_t begin, std::size_t end) const {
+    return std::string_view(line_).substr(begin, end - begin);
+  }
+
+  std::string line_;
+  std::size_t where_size_ = 0;
+  std::size_t field_at_ = 0;
+  std::size_t why_at_ = 0;
+  std::size_t substitute_at_ = 0;
+};
 
 struct UnpackPlan {
   // The description script: CR LF line ends, the global lines first, then for each song

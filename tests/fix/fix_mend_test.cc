@@ -300,7 +300,7 @@ TEST_P(MendTable, MendsWhatItCanAndProvesTheMusic) {
   const UnpackPlan description = PlanUnpack(after.read);
   EXPECT_FALSE(description.refusal);
   EXPECT_TRUE(description.unsayable.empty())
-      << (description.unsayable.empty() ? "" : FormatUnsayable(description.unsayable[0]));
+      << (description.unsayable.empty() ? "" : description.unsayable[0].line());
   // The mend of the mended file has nothing left to do.
   EXPECT_EQ(Mend(mend.image.bytes, c.options).outcome, MendOutcome::kNothingToMend);
   ExpectSameAudio(c.bytes, mend.image.bytes);

@@ -72,8 +72,27 @@ UnpackPlan Plan(const std::string& bytes) {
 
 std::vector<std::string> Lines(const UnpackPlan& plan) {
   std::vector<std::string> lines;
-  for (const UnsayableField& field : plan.unsayable) lines.push_back(FormatUnsayable(field));
+  for (const UnsayableField& field : plan.unsayable) lines.push_back(field.line());
   return lines;
+}
+
+// The line is made of the pieces, and each part is read back from it whole, also where a part
+// is empty or holds the separators themselves.
+TEST(UnsayableFieldTest, PartsAreThoseOfItsLine) {
+  const UnsayableField field("song 2 block 1", "length", {"12", " bytes", "", ": a; --lossy: b"},
+                             {"the ", "12"});
+  EXPECT_EQ(field.line(), "song 2 block 1: length: 12 bytes: a; --lossy: b; --lossy: the 12");
+  EXPECT_EQ(field.where(), "song 2 block 1");
+  EXPECT_EQ(field.field(), "length");
+  EXPECT_EQ(field.why(), "12 bytes: a; --lossy: b");
+  EXPECT_EQ(field.substitute(), "the 12");
+
+  const UnsayableField empty("", "", {}, {});
+  EXPECT_EQ(empty.line(), ": : ; --lossy: ");
+  EXPECT_EQ(empty.where(), "");
+  EXPECT_EQ(empty.field(), "");
+  EXPECT_EQ(empty.why(), "");
+  EXPECT_EQ(empty.substitute(), "");
 }
 
 TEST(UnpackPlanTest, ScriptOfTheSoundFile) {

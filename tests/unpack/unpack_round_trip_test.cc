@@ -39,7 +39,7 @@ std::string Joined(const std::vector<std::string>& lines) {
 
 std::vector<std::string> Lines(const UnpackPlan& plan) {
   std::vector<std::string> lines;
-  for (const UnsayableField& field : plan.unsayable) lines.push_back(FormatUnsayable(field));
+  for (const UnsayableField& field : plan.unsayable) lines.push_back(field.line());
   return lines;
 }
 
