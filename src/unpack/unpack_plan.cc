@@ -46,11 +46,9 @@ void AppendPointerFault(std::string& out, std::int64_t field, std::uint16_t valu
   out.append(" bytes");
 }
 
-// The most that kestrune-unpack reads of a song's block list, for a report.
-std::string TooManyBlocks() {
-  return "the file holds more block entries than the " + std::to_string(kMaxBlockEntries) +
-         " that are read";
-}
+// Why a song's blocks are cut, for a report: the text before and after kMaxBlockEntries.
+constexpr std::string_view kTooManyBlocks = "the file holds more block entries than the ";
+constexpr std::string_view kTooManyBlocksEnd = " that are read";
 
 // A text as the script says it.
 struct SaidText {
@@ -205,11 +203,17 @@ class Planner {
                 {kLeftOut});
       return;
     }
+    if (song.blocks.empty() && cut) {
+      Unsayable(
+          song_lines_, where, "blocks",
+          {"none read: ", kTooManyBlocks, std::to_string(kMaxBlockEntries), kTooManyBlocksEnd},
+          {kLeftOut});
+      return;
+    }
     if (song.blocks.empty()) {
       Unsayable(song_lines_, where, "blocks",
-                {cut ? "none read: " + TooManyBlocks()
-                     : "none: the list begins with the zero word that ends it (a block cannot "
-                       "load at address 0)"},
+                {"none: the list begins with the zero word that ends it (a block cannot load at "
+                 "address 0)"},
                 {kLeftOut});
       return;
     }
@@ -234,7 +238,8 @@ class Planner {
                  " frames), the 150 s libgme plays for a length of 0"});
     }
     if (cut) {
-      Unsayable(song_lines_, where, "blocks", {TooManyBlocks()},
+      Unsayable(song_lines_, where, "blocks",
+                {kTooManyBlocks, std::to_string(kMaxBlockEntries), kTooManyBlocksEnd},
                 {"the ", std::to_string(song.blocks.size()), " blocks read"});
     }
     said.blocks.reserve(song.blocks.size());
@@ -393,20 +398,35 @@ class Planner {
       }
     }
     const std::vector<ByteRange> runs = UncoveredRuns(size_, std::move(used));
-    // Where the file's texts begin, and which of them end at each position.
+    // Where the file's texts begin, and where each of them ends: (end, position), once for texts
+    // at one position.
     std::vector<const AyText*> texts = {&file_.author, &file_.misc};
+    texts.reserve(2 + file_.songs.size());
     for (const AySong& song : file_.songs) texts.push_back(&song.name);
     std::vector<std::int64_t> starts;
-    std::map<std::int64_t, std::set<std::int64_t>> ending;  // end → the texts' positions
+    std::vector<std::pair<std::int64_t, std::int64_t>> ending;
+    starts.reserve(texts.size());
+    ending.reserve(texts.size());
     for (const AyText* text : texts) {
       if (!text->present || !text->terminated) continue;
       starts.push_back(text->position);
-      ending[TextEnd(*text)].insert(text->position);
+      ending.emplace_back(TextEnd(*text), text->position);
     }
     std::sort(starts.begin(), starts.end());
+    std::sort(ending.begin(), ending.end());
+    ending.erase(std::unique(ending.begin(), ending.end()), ending.end());
+    const auto texts_ending_at = [&](std::int64_t end) {
+      const auto first =
+          std::lower_bound(ending.begin(), ending.end(), end,
+                           [](const auto& text, std::int64_t at) { return text.first < at; });
+      const auto last =
+          std::upper_bound(first, ending.end(), end,
+                           [](std::int64_t at, const auto& text) { return at < text.first; });
+      return last - first;
+    };
     for (const AyText* text : texts) {
       if (!text->present || !text->terminated || tails_.count(text->position) != 0) continue;
-      if (ending.at(TextEnd(*text)).size() != 1) continue;  // its terminator ends another text
+      if (texts_ending_at(TextEnd(*text)) != 1) continue;  // its terminator ends another text
       if (const std::optional<TextTail> tail = TailOf(*text, runs, starts)) {
         tails_.emplace(text->position, *tail);
       }
