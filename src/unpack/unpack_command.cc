@@ -176,12 +176,6 @@ UnpackOutcome Unpack(std::string_view bytes, std::string_view name, const Unpack
   }
   if (!options.verify) return outcome;
 
-  Result<std::unique_ptr<ByteSource>> script = folder.OpenScript(script_name);
-  if (!script.ok()) {
-    report += IoFailureLine("cannot read", folder.Show(script_name), script.status());
-    outcome.done = false;
-    return outcome;
-  }
   // After --lossy the files are judged against what it promised: the input with the reported
   // substitutions, which is the file that the plan builds into.
   // A plan that kestrune cannot build promised nothing to compare: the build fails below.
@@ -193,13 +187,19 @@ UnpackOutcome Unpack(std::string_view bytes, std::string_view name, const Unpack
   if (HoldsPlan(folder, script_name, blocks, plan)) {
     // The folder holds the plan's files as they are: building them does what the build in memory
     // did, the same failure or the same file, which is judged here; against what --lossy
-    // promised, it is that file itself, read once more.
+    // promised, it is that file itself.
     rebuilt.build = in_memory.build;
     if (rebuilt.build.ok()) {
       rebuilt.comparison =
-          promised ? CompareAyFiles(*promised, *promised) : JudgeBuilt(in_memory.image, file);
+          promised ? AyComparison{AyVerdict::kIdentical, {}} : JudgeBuilt(in_memory.image, file);
     }
   } else {
+    const Result<std::unique_ptr<ByteSource>> script = folder.OpenScript(script_name);
+    if (!script.ok()) {
+      report += IoFailureLine("cannot read", folder.Show(script_name), script.status());
+      outcome.done = false;
+      return outcome;
+    }
     rebuilt = Rebuild(*script.value(), blocks, promised ? *promised : file);
   }
   if (!rebuilt.build.ok()) {
